@@ -1,0 +1,2 @@
+# Interim: no font sources yet.
+set(MORVEX_FONT_SOURCES "")

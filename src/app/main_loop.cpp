@@ -1,0 +1,62 @@
+#include "app/main_loop.h"
+
+#include "app/program.h"
+#include "platform/program_exit.h"
+#include "play/turn_loop.h"
+#include "playfield/game_screen.h"
+#include "playfield/piece_catalogue_ops.h"
+#include "screens/game_over.h"
+#include "screens/high_scores.h"
+#include "screens/key_bindings.h"
+#include "screens/options_screen.h"
+
+namespace morvex {
+
+void startUp(Program& program) {
+    program.keyBindings = KeyBindings{};
+    if (program.console.fileExists(kKeyFileName)) loadKeyBindings(program);
+    loadHighScores(program);
+    program.console.randomize();
+    buildPieceCatalogue(program);
+    program.screen.openGraphics();
+    const int size = program.screen.imageSize(230, 0, 409, 39);
+    program.imageBuffer.assign(static_cast<size_t>(size), 0);
+    program.gameSettings = GameSettings{};
+}
+
+void startNewGame(Program& program) {
+    GameState& state = program.gameState;
+    state.fallDelay = static_cast<int16_t>(10000 - 850 * program.gameSettings.startLevel);
+    state.score = 0;
+    state.lines = 0;
+    state.level = program.gameSettings.startLevel;
+    state.statistics.fill(0);
+}
+
+void runMainLoop(Program& program) {
+    for (;;) {
+        showOptionsScreen(program);
+        if (program.lastKey == kKeyCtrlQ) {
+            program.screen.closeGraphics();
+            throw ProgramExit{1};
+        }
+        program.screen.clearPage();
+        startNewGame(program);
+        drawGameScreen(program);
+        dealNextPiece(program);
+        playGame(program);
+        if (program.lastKey != kKeyEsc) showGameOver(program);
+        if (program.lastKey != kKeyEsc) showHighScores(program);
+    }
+}
+
+int runProgram(Program& program) {
+    try {
+        startUp(program);
+        runMainLoop(program);
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+}
+
+}  // namespace morvex

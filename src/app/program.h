@@ -1,0 +1,58 @@
+// The program object: every program-wide record and the two service objects. Every procedure of
+// the game takes it by reference, so a test builds a fresh program in a few lines.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/records.h"
+#include "platform/console_services.h"
+#include "platform/screen_services.h"
+#include "play/amoeba_state.h"
+#include "playfield/cell_geometry.h"
+#include "playfield/falling_piece.h"
+#include "playfield/piece_catalogue.h"
+#include "screens/high_score_table.h"
+#include "screens/options_state.h"
+
+namespace morvex {
+
+class Host;
+
+// One neighbour of a cell, in cell units.
+struct NeighbourOffset {
+    int16_t dx = 0;
+    int16_t dy = 0;
+};
+
+struct Program {
+    // directory is the game's current directory, where its two files live.
+    Program(Host& host, std::string directory);
+
+    ScreenServices screen;
+    ConsoleServices console;
+
+    GameSettings gameSettings;
+    KeyBindings keyBindings;
+    GameState gameState;
+    uint8_t lastKey = 0;
+    ImageBuffer imageBuffer;
+    HighScoreTable highScoreTable;
+
+    PieceCatalogue pieceCatalogue{};
+    CellGeometry cellGeometry;
+    int16_t statisticsTop = 174;
+    FallingPiece fallingPiece;
+    PieceMatrix rotationScratch{};
+
+    AmoebaState amoebaState;
+    std::array<NeighbourOffset, 9> amoebaNeighbours{};  // entries 1..8
+    std::array<char, 9> gameOverLetters{};              // letters 1..8
+
+    OptionsScreenState optionsScreen;
+};
+
+// The whole run: start-up, then the main loop until the program ends; returns the exit status.
+int runProgram(Program& program);
+
+}  // namespace morvex

@@ -1,0 +1,62 @@
+// The program-wide records that every screen reads or changes: the options, the key bindings
+// and the game in progress.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace morvex {
+
+// PC key codes as readKey gives them: character codes, and the scan codes that follow a 0.
+enum KeyCode : uint8_t {
+    kKeyBackspace = 8,
+    kKeyTab = 9,
+    kKeyEnter = 13,
+    kKeyCtrlQ = 17,
+    kKeyCtrlS = 19,
+    kKeyEsc = 27,
+    kKeySpace = 32,
+    kScanF1 = 59,
+    kScanF10 = 68,
+    kScanHome = 71,
+    kScanUp = 72,
+    kScanPgUp = 73,
+    kScanLeft = 75,
+    kScanRight = 77,
+    kScanEnd = 79,
+    kScanDown = 80,
+    kScanPgDn = 81,
+    kScanIns = 82,
+    kScanDel = 83,
+};
+
+struct GameSettings {
+    int16_t showNext = 1;
+    int16_t boardShape = 0;
+    int16_t startLevel = 0;
+    int16_t startHeight = 0;
+    int16_t blockSet = 0;
+    int16_t effectsSpeed = 1;
+    int16_t amoeba = 0;
+    int16_t appearingBlocks = 0;
+    bool soundOn = true;
+};
+
+struct KeyBindings {
+    uint8_t moveLeft = kScanLeft;
+    uint8_t moveRight = kScanRight;
+    uint8_t rotate = kKeyEnter;
+    uint8_t drop = kScanDown;
+    uint8_t speedDown = kScanUp;
+};
+
+struct GameState {
+    int32_t score = 0;
+    int16_t lines = 0;
+    int16_t level = 0;
+    int16_t fallDelay = 10000;
+    int16_t nextPiece = 1;
+    // Pieces dealt, by statistics slot 1..15; slot 0 is unused.
+    std::array<int16_t, 16> statistics{};
+};
+
+}  // namespace morvex

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "platform/console_services.h"
+#include "platform/headless_host.h"
+#include "platform/program_exit.h"
+#include "testing/temp_dir.h"
+
+namespace morvex {
+namespace {
+
+struct Files : ::testing::Test {
+    testing::TempDir dir;
+    HeadlessHost host;
+    ConsoleServices console{host, dir.path()};
+
+    // Runs f and returns the exit status it ended the program with, or -1 if it did not.
+    template <typename F>
+    int exitStatusOf(F f) {
+        try {
+            f();
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+};
+
+TEST_F(Files, ReadCharGives26AtEndWithoutAdvancing) {
+    dir.write("f", "ab");
+    console.openForReading("f");
+    EXPECT_EQ(console.readChar(), 'a');
+    EXPECT_EQ(console.readChar(), 'b');
+    EXPECT_EQ(console.readChar(), 26);
+    EXPECT_EQ(console.readChar(), 26);
+    console.closeFile();
+}
+
+struct NumberCase {
+    const char* bytes;
+    std::vector<int32_t> numbers;
+};
+
+TEST_F(Files, ReadNumberSkipsBlanksAndLineEnds) {
+    const NumberCase cases[] = {
+        {"  42", {42}},
+        {"\r\n\t-17 5", {-17, 5}},
+        {"2147483647 -2147483648", {2147483647, INT32_MIN}},
+        {"7", {7, 0}},          // the end of the file reads as 0
+        {"  \x1a" "9", {0, 0}},  // a byte 26 stops the skip and reads as 0, without advancing
+        {"", {0}},
+    };
+    for (const NumberCase& c : cases) {
+        dir.write("n", c.bytes);
+        console.openForReading("n");
+        for (int32_t expected : c.numbers) EXPECT_EQ(console.readNumber(), expected) << c.bytes;
+        console.closeFile();
+    }
+}
+
+TEST_F(Files, ReadNumberStopsTheProgramWith106OnANonNumber) {
+    for (const char* bytes : {"12x", "abc", "-", "2147483648", "99999999999999999999"}) {
+        dir.write("n", bytes);
+        console.openForReading("n");
+        EXPECT_EQ(exitStatusOf([&] { console.readNumber(); }), 106) << bytes;
+        EXPECT_NE(host.output().find("Runtime error 106 at "), std::string::npos);
+        console.closeFile();
+    }
+}
+
+TEST_F(Files, SkipLinePassesCrAndOneLfAndStopsAt26) {
+    dir.write("s", "ab\r\ncd\r\r\nef\x1agh");
+    console.openForReading("s");
+    console.skipLine();
+    EXPECT_EQ(console.readChar(), 'c');
+    console.skipLine();  // past the first CR only: no LF directly after it
+    EXPECT_EQ(console.readChar(), '\r');
+    console.skipLine();  // "\n" "ef" then stops at 26
+    EXPECT_EQ(console.readChar(), 26);
+    EXPECT_EQ(console.readChar(), 'g');
+    console.closeFile();
+}
+
+TEST_F(Files, WritesExactlyTheBytesAsked) {
+    console.createFile("w");
+    console.writeText("name ");
+    console.writeNumber(-305);
+    console.writeLineEnd();
+    console.writeChar(0);
+    console.writeChar(255);
+    console.closeFile();
+    EXPECT_EQ(dir.read("w"), std::string("name -305\r\n\0\xff", 13));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"w"});
+}
+
+TEST_F(Files, ExistenceTestNeverFails) {
+    EXPECT_FALSE(console.fileExists("missing"));
+    dir.write("there", "x");
+    EXPECT_TRUE(console.fileExists("there"));
+    EXPECT_TRUE(host.output().empty());
+}
+
+TEST_F(Files, OpeningAMissingFileStopsWithError2) {
+    EXPECT_EQ(exitStatusOf([&] { console.openForReading("missing"); }), 2);
+    EXPECT_EQ(host.output(), "Runtime error 002 at 0001:0110.\r\n");
+}
+
+// Every step of a save failing leaves the old file byte for byte and no temporary file.
+struct FaultCase {
+    FileStep step;
+    int occurrence;
+    int errnoValue;
+    int status;
+};
+
+TEST_F(Files, AFailedSaveKeepsThePreviousFile) {
+    const FaultCase cases[] = {
+        {FileStep::Create, 1, EACCES, 5},  {FileStep::Create, 1, EROFS, 5},
+        {FileStep::Write, 1, ENOSPC, 101}, {FileStep::Write, 3, ENOSPC, 101},
+        {FileStep::Flush, 1, ENOSPC, 101}, {FileStep::Close, 1, EIO, 101},
+        {FileStep::Rename, 1, EACCES, 5},
+    };
+    for (const FaultCase& c : cases) {
+        dir.write("keep", "old contents");
+        console.injectFileFault(FileFault{c.step, c.occurrence, c.errnoValue});
+        const int status = exitStatusOf([&] {
+            console.createFile("keep");
+            console.writeText("new");
+            console.writeNumber(1);
+            console.writeLineEnd();
+            console.closeFile();
+        });
+        EXPECT_EQ(status, c.status) << static_cast<int>(c.step);
+        EXPECT_EQ(dir.read("keep"), "old contents");
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"keep"});
+    }
+    console.injectFileFault(std::nullopt);
+}
+
+TEST_F(Files, AFullDiskEndsWith101AndTheMessage) {
+    console.injectFileFault(FileFault{FileStep::Write, 1, ENOSPC});
+    EXPECT_EQ(exitStatusOf([&] {
+                  console.createFile("f");
+                  console.writeChar('x');
+              }),
+              101);
+    EXPECT_EQ(host.output(), "Runtime error 101 at 0001:0234.\r\n");
+    EXPECT_FALSE(dir.exists("f"));
+}
+
+}  // namespace
+}  // namespace morvex

@@ -1,0 +1,88 @@
+// The headless host: a virtual clock that moves only when the program waits, scripted keys
+// delivered at their times, a log of every tone change, and no window. Tests drive it directly;
+// morvex-sim steps it from a script, with the program on a thread of its own.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/tone_change.h"
+
+namespace morvex {
+
+// Thrown when the program waits for a key that no script will ever send (not stepping).
+struct HeadlessIdle {};
+// Thrown into a parked program thread when its controller gives it up.
+struct HeadlessAbandoned {};
+
+class HeadlessHost : public Host {
+public:
+    static constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
+
+    HeadlessHost() = default;
+
+    // Configuration, before the program starts.
+    void setSeed(uint32_t seed) { seed_ = seed; }
+    void setDisplayAvailable(bool available) { displayAvailable_ = available; }
+    void setOutput(std::function<void(std::string_view)> out) { output_ = std::move(out); }
+
+    // Keys that arrive when the program clock reaches atUs (in order of arrival).
+    void scheduleKey(int64_t atUs, Keystroke k);
+    void scheduleKeyNow(Keystroke k) { scheduleKey(nowUs_, k); }
+
+    // Stepping, from a controller thread: lets the program run until its clock reaches limitUs
+    // and it waits for more time, or waits for a key with none to come, or ends.
+    void enableStepping() { stepping_ = true; }
+    void runUntil(int64_t limitUs);
+    void markFinished();
+    // Unwinds the parked program thread with HeadlessAbandoned.
+    void abandon();
+    bool finished() const;
+
+    const std::vector<ToneChange>& toneLog() const { return tones_; }
+    const std::string& output() const { return outputText_; }
+    bool displayOpen() const { return displayOpen_; }
+    const ScreenServices* screen() const { return screen_; }
+
+    // Host.
+    void attachScreen(const ScreenServices& screen) override { screen_ = &screen; }
+    bool openDisplay(std::string& reason) override;
+    void closeDisplay() override { displayOpen_ = false; }
+    int64_t nowUs() override { return nowUs_; }
+    void pump(KeyQueue& keys) override;
+    void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
+    void setTone(int64_t atUs, int hz) override { tones_.push_back({atUs, hz}); }
+    uint32_t clockSeed() override { return seed_; }
+    void writeOutput(std::string_view text) override;
+
+private:
+    void deliverDue(KeyQueue& keys);
+    int64_t nextKeyTime() const;
+
+    const ScreenServices* screen_ = nullptr;
+    uint32_t seed_ = 1;
+    bool displayAvailable_ = true;
+    bool displayOpen_ = false;
+    int64_t nowUs_ = 0;
+    std::multimap<int64_t, Keystroke> scheduled_;
+    std::vector<ToneChange> tones_;
+    std::function<void(std::string_view)> output_;
+    std::string outputText_;
+
+    bool stepping_ = false;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    int64_t limitUs_ = 0;
+    uint64_t resumeGeneration_ = 0;
+    uint64_t parkedGeneration_ = 0;
+    bool finished_ = false;
+    bool abandoned_ = false;
+};
+
+}  // namespace morvex

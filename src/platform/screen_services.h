@@ -1,0 +1,111 @@
+// Screen services: a host-free two-page 640x350 framebuffer of colour indices 0..15 with the
+// drawing operations of every screen: bars, lines, outlines, pixels, saved images and text.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvex {
+
+class Host;
+
+enum class Font : uint8_t { Default, Triplex };
+enum class HorizontalJustify : uint8_t { Left = 0, Centre = 1, Right = 2 };
+enum class VerticalJustify : uint8_t { Bottom = 0, Centre = 1, Top = 2 };
+enum class PutMode : uint8_t { Copy, Xor };
+
+// A saved screen region: its width and height, then one colour index per pixel, row by row.
+using ImageBuffer = std::vector<uint8_t>;
+
+// Inclusive pixel rectangle.
+struct Rect {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    bool empty() const { return x2 < x1 || y2 < y1; }
+};
+
+class ScreenServices {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 350;
+    static constexpr int kPageCount = 2;
+
+    explicit ScreenServices(Host& host);
+
+    // Mode: opening can fail quietly; the first screen operation afterwards then stops the program.
+    bool openGraphics();
+    void closeGraphics();
+    bool graphicsOpen() const { return open_; }
+
+    void setActivePage(int page);
+    void setVisualPage(int page);
+    int activePage() const { return activePage_; }
+    int visualPage() const { return visualPage_; }
+    void clearPage();
+
+    void setFillColour(int colour) { fillColour_ = colour & 15; }
+    void setDrawColour(int colour) { drawColour_ = colour & 15; }
+    int fillColour() const { return fillColour_; }
+    int drawColour() const { return drawColour_; }
+
+    void fillBar(int x1, int y1, int x2, int y2);
+    void drawLine(int x1, int y1, int x2, int y2);
+    void drawRectangle(int x1, int y1, int x2, int y2);
+    int readPixel(int x, int y) const;
+    void writePixel(int x, int y, int colour);
+
+    int imageSize(int x1, int y1, int x2, int y2);
+    void saveImage(int x1, int y1, int x2, int y2, ImageBuffer& buffer) const;
+    void restoreImage(int x, int y, const ImageBuffer& buffer, PutMode mode);
+
+    void setTextStyle(Font font, int size);
+    // Scales the stroked font by mx/dx in width and my/dy in height until the next setTextStyle.
+    void setUserCharSize(int mx, int dx, int my, int dy);
+    void setTextJustify(HorizontalJustify h, VerticalJustify v);
+    // Draws the glyph pixels of text (bytes in code page 437) in the draw colour.
+    void drawText(int x, int y, std::string_view text);
+    // The box that drawText of text would cover, before justification: width and height.
+    int textWidth(std::string_view text) const;
+    int textHeight() const;
+
+    Font font() const { return font_; }
+    int textSize() const { return textSize_; }
+    HorizontalJustify horizontalJustify() const { return hJustify_; }
+    VerticalJustify verticalJustify() const { return vJustify_; }
+
+    // Read access for hosts, snapshots and tests.
+    const uint8_t* page(int p) const { return pages_[p & 1].data(); }
+    int pixelOf(int page, int x, int y) const { return pages_[page & 1][y * kWidth + x]; }
+    // The part of the visual page changed since the last call; empty when nothing changed.
+    Rect takeVisualChanges();
+
+private:
+    void requireGraphics() const;
+    void plot(int x, int y, uint8_t colour) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+        pages_[activePage_][y * kWidth + x] = colour;
+    }
+    void hline(int x1, int x2, int y, uint8_t colour);
+    void markChanged(int x1, int y1, int x2, int y2);
+    void drawStrokedLine(double x1, double y1, double x2, double y2);
+    void drawDefaultText(int left, int top, std::string_view text);
+    void drawTriplexText(int left, int baseline, std::string_view text);
+
+    Host& host_;
+    bool open_ = false;
+    std::string openFailure_;
+    std::array<std::vector<uint8_t>, kPageCount> pages_;
+    int activePage_ = 0;
+    int visualPage_ = 0;
+    int fillColour_ = 15;
+    int drawColour_ = 15;
+    Font font_ = Font::Default;
+    int textSize_ = 1;
+    int userMx_ = 1, userDx_ = 1, userMy_ = 1, userDy_ = 1;
+    HorizontalJustify hJustify_ = HorizontalJustify::Left;
+    VerticalJustify vJustify_ = VerticalJustify::Top;
+    Rect visualChanges_;
+};
+
+}  // namespace morvex

@@ -1,0 +1,12 @@
+// One change of the speaker, stamped with the program clock.
+#pragma once
+#include <cstdint>
+
+namespace morvex {
+
+struct ToneChange {
+    int64_t atUs;
+    int hz;  // 0: silence
+};
+
+}  // namespace morvex

@@ -1,0 +1,24 @@
+// The fifteen piece shapes in the form a piece enters play, with their colours and block sets.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace morvex {
+
+struct PieceCell {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+struct PieceShape {
+    std::array<PieceCell, 5> cells{};
+    int16_t cellCount = 0;
+    int16_t boxSize = 0;
+    int16_t xExtent = 0;
+    int16_t yExtent = 0;
+};
+
+// Indexed by piece number 1..15; entry 0 is unused.
+using PieceCatalogue = std::array<PieceShape, 16>;
+
+}  // namespace morvex

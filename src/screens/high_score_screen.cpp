@@ -1,0 +1,8 @@
+// Interim high-score screen: returns at once.
+#include "screens/high_scores.h"
+
+namespace morvex {
+
+void showHighScores(Program&) {}
+
+}  // namespace morvex

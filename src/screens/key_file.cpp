@@ -1,0 +1,31 @@
+// "defkeys.mvx": five bytes, left, right, drop, speed down, rotate.
+#include "app/program.h"
+#include "screens/key_bindings.h"
+
+namespace morvex {
+
+void loadKeyBindings(Program& program) {
+    ConsoleServices& console = program.console;
+    KeyBindings& keys = program.keyBindings;
+    console.openForReading(kKeyFileName);
+    keys.moveLeft = console.readChar();
+    keys.moveRight = console.readChar();
+    keys.drop = console.readChar();
+    keys.speedDown = console.readChar();
+    keys.rotate = console.readChar();
+    console.closeFile();
+}
+
+void saveKeyBindings(Program& program) {
+    ConsoleServices& console = program.console;
+    const KeyBindings& keys = program.keyBindings;
+    console.createFile(kKeyFileName);
+    console.writeChar(keys.moveLeft);
+    console.writeChar(keys.moveRight);
+    console.writeChar(keys.drop);
+    console.writeChar(keys.speedDown);
+    console.writeChar(keys.rotate);
+    console.closeFile();
+}
+
+}  // namespace morvex

@@ -1,0 +1,22 @@
+// What the options screen keeps between its frames: the pointer, the frame counter, the spinners.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace morvex {
+
+struct SpinnerPoint {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+struct OptionsScreenState {
+    int16_t selectedRow = 1;
+    bool leave = false;
+    int16_t animationFrame = 0;
+    // Indexed 1..12 and 1..20; entry 0 unused.
+    std::array<int16_t, 13> spinnerPhase{};
+    std::array<SpinnerPoint, 21> spinnerCircle{};
+};
+
+}  // namespace morvex

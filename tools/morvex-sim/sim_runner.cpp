@@ -1,0 +1,83 @@
+#include "sim_runner.h"
+
+#include <cstdio>
+
+#include "app/program.h"
+#include "png_image.h"
+#include "platform/tone_synth.h"
+#include "sim_output.h"
+
+namespace morvex {
+
+SimRunner::SimRunner(const SimOptions& options) {
+    host_.setSeed(options.seed);
+    if (options.passOutput) {
+        host_.setOutput([](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+        });
+    }
+    host_.enableStepping();
+    program_ = std::make_unique<Program>(host_, options.directory);
+    thread_ = std::thread([this] {
+        try {
+            exitStatus_ = runProgram(*program_);
+        } catch (const HeadlessAbandoned&) {
+        }
+        host_.markFinished();
+    });
+    host_.runUntil(0);
+}
+
+SimRunner::~SimRunner() {
+    host_.abandon();
+    if (thread_.joinable()) thread_.join();
+}
+
+int64_t SimRunner::clockUs() { return host_.nowUs(); }
+
+bool SimRunner::execute(const SimCommand& command, std::string& error) {
+    const Program& p = *program_;
+    switch (command.kind) {
+        case SimCommand::Kind::None: return true;
+        case SimCommand::Kind::Key:
+            if (exited()) return true;
+            for (const Keystroke& k : command.keys) host_.scheduleKeyNow(k);
+            host_.runUntil(host_.nowUs());
+            return true;
+        case SimCommand::Kind::Wait:
+            if (exited()) return true;
+            host_.runUntil(host_.nowUs() + command.waitMs * 1000);
+            return true;
+        case SimCommand::Kind::Snap:
+        case SimCommand::Kind::SnapPage: {
+            const int page =
+                command.kind == SimCommand::Kind::Snap ? p.screen.visualPage() : command.page;
+            if (writePalettePng(command.file, p.screen.page(page), ScreenServices::kWidth,
+                                ScreenServices::kHeight))
+                return true;
+            break;
+        }
+        case SimCommand::Kind::State:
+            if (writeTextFile(command.file, stateJson(p, host_.nowUs()))) return true;
+            break;
+        case SimCommand::Kind::Tones:
+            if (writeTextFile(command.file, toneLogText(host_.toneLog()))) return true;
+            break;
+        case SimCommand::Kind::Wav:
+            if (writeWav(command.file, renderToneLog(host_.toneLog(), host_.nowUs()),
+                         kToneSampleRate))
+                return true;
+            break;
+    }
+    error = "cannot write '" + command.file + "'";
+    return false;
+}
+
+bool SimRunner::executeLine(const std::string& line, std::string& error) {
+    SimCommand command;
+    if (!parseScriptLine(line, command, error)) return false;
+    return execute(command, error);
+}
+
+}  // namespace morvex

@@ -1,0 +1,47 @@
+// Runs the whole program on the headless host, on a thread of its own, and carries out script
+// commands between its steps: the same seed and script give the same run, byte for byte.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/headless_host.h"
+#include "sim_script.h"
+
+namespace morvex {
+
+struct Program;
+
+struct SimOptions {
+    std::string directory = ".";
+    uint32_t seed = 1;
+    bool passOutput = true;  // the program's standard output goes to ours
+};
+
+class SimRunner {
+public:
+    explicit SimRunner(const SimOptions& options);
+    ~SimRunner();
+    SimRunner(const SimRunner&) = delete;
+    SimRunner& operator=(const SimRunner&) = delete;
+
+    // Carries out one command; false with a reason when a file cannot be written.
+    bool execute(const SimCommand& command, std::string& error);
+    // Parses and carries out one script line.
+    bool executeLine(const std::string& line, std::string& error);
+
+    int64_t clockUs();
+    bool exited() const { return host_.finished(); }
+    int exitStatus() const { return exitStatus_; }
+    Program& program() { return *program_; }
+    HeadlessHost& host() { return host_; }
+
+private:
+    HeadlessHost host_;
+    std::unique_ptr<Program> program_;
+    std::thread thread_;
+    int exitStatus_ = 0;
+};
+
+}  // namespace morvex
