@@ -1,0 +1,9 @@
+// Placeholder until the amoeba lands: it never acts.
+#include "play/amoeba.h"
+
+namespace morvex {
+
+void amoebaTick(Program&) {}
+void amoebaRowCleared(Program&, int) {}
+
+}  // namespace morvex
