@@ -1,0 +1,112 @@
+// End-to-end runs of the whole program through morvex-sim.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/run_command.h"
+#include "testing/temp_dir.h"
+
+namespace morvex {
+namespace {
+
+using testing::CommandResult;
+using testing::runCommand;
+using testing::TempDir;
+
+std::string defaultHighScoreFile() {
+    std::string file;
+    for (int i = 0; i < 10; ++i) file += "*** Morvex ***           100\r\n1\r\n";
+    return file;
+}
+
+CommandResult runSim(const TempDir& dir, const std::string& script, const std::string& options = "") {
+    dir.write("script.txt", script);
+    return runCommand(std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " " + options + " " +
+                      dir.file("script.txt") + " 2>&1");
+}
+
+TEST(Sim, FirstRunCreatesTheDefaultHighScoresAndNoKeyFile) {
+    TempDir dir;
+    const CommandResult r = runSim(dir, "wait 50\nkey Ctrl-Q\nwait 50\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("status: exited 1 at"), std::string::npos) << r.output;
+    EXPECT_EQ(dir.read("hiscores.mvx"), defaultHighScoreFile());
+    EXPECT_EQ(dir.read("hiscores.mvx").size(), 330u);
+    EXPECT_FALSE(dir.exists("defkeys.mvx"));
+}
+
+TEST(Sim, CtrlQLeavesTheFilesUntouched) {
+    TempDir dir;
+    std::string table = defaultHighScoreFile();
+    table.replace(25, 3, "777");
+    dir.write("hiscores.mvx", table);
+    dir.write("defkeys.mvx", "abcde");
+    const CommandResult r = runSim(dir, "key Ctrl-Q\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.read("hiscores.mvx"), table);
+    EXPECT_EQ(dir.read("defkeys.mvx"), "abcde");
+}
+
+TEST(Sim, ABadNumberInTheHighScoresStopsBeforeGraphicsWith106) {
+    TempDir dir;
+    std::string table = defaultHighScoreFile();
+    table.replace(25, 3, "1x0");
+    dir.write("hiscores.mvx", table);
+    const CommandResult r = runSim(dir, "state " + dir.file("state.json") + "\n");
+    EXPECT_EQ(r.status, 106);
+    EXPECT_NE(r.output.find("Runtime error 106 at "), std::string::npos) << r.output;
+    const size_t at = r.output.find("Runtime error 106 at ");
+    ASSERT_NE(at, std::string::npos);
+    // "Runtime error 106 at SSSS:OOOO." then CR LF
+    const std::string place = r.output.substr(at + 21, 12);
+    EXPECT_EQ(place.size(), 12u);
+    EXPECT_EQ(place[4], ':');
+    EXPECT_EQ(place.substr(9, 3), ".\r\n");
+    EXPECT_EQ(dir.read("hiscores.mvx"), table);
+}
+
+TEST(Sim, AShortKeyFileGives26ForTheMissingCodes) {
+    TempDir dir;
+    dir.write("defkeys.mvx", "ab");
+    const CommandResult r = runSim(dir, "state " + dir.file("state.json") + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("status: running at 0 ms"), std::string::npos) << r.output;
+    const std::string state = dir.read("state.json");
+    EXPECT_NE(state.find("\"keyBindings\": {\"moveLeft\": 97, \"moveRight\": 98, \"rotate\": 26, "
+                         "\"drop\": 26, \"speedDown\": 26}"),
+              std::string::npos)
+        << state;
+}
+
+TEST(Sim, TheSameSeedAndScriptGiveTheSameRun) {
+    const std::string script = "wait 300\nkey Enter\nwait 2000\nkey Left Left Enter\nwait 1500\n";
+    std::string states[2];
+    for (std::string& state : states) {
+        TempDir dir;
+        const CommandResult r = runSim(dir, script + "state " + dir.file("s.json") + "\n", "--seed 7");
+        EXPECT_EQ(r.status, 0) << r.output;
+        state = dir.read("s.json");
+    }
+    EXPECT_FALSE(states[0].empty());
+    EXPECT_EQ(states[0], states[1]);
+}
+
+TEST(Sim, ABadScriptLineStopsWithItsNumber) {
+    TempDir dir;
+    const CommandResult r = runSim(dir, "wait 10\n# fine\n\nkey NoSuchKey\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("line 4"), std::string::npos) << r.output;
+    EXPECT_FALSE(dir.exists("hiscores.mvx"));  // nothing ran
+}
+
+TEST(Sim, StandardInputAnswersEachCommandWithTheClock) {
+    TempDir dir;
+    const CommandResult r = runCommand("printf 'wait 40\\nwait 2\\nkey Ctrl-Q\\n' | " +
+                                       std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " -");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output.substr(0, 12), "ok 40\nok 42\n") << r.output;
+    EXPECT_NE(r.output.find("status: exited 1 at 42 ms"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace morvex

@@ -1,0 +1,4 @@
+# The Debian packages the game needs to build and run, and the extra ones its tests need.
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev
+                console-setup-linux hershey-fonts-data)
+TEST_PACKAGES=(googletest libgtest-dev xvfb xdotool xauth)
