@@ -2,3 +2,4 @@
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev
                 console-setup-linux hershey-fonts-data)
 TEST_PACKAGES=(googletest libgtest-dev xvfb xdotool xauth)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
