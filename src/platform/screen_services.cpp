@@ -145,6 +145,7 @@ void ScreenServices::drawRectangle(int x1, int y1, int x2, int y2) {
 }
 
 int ScreenServices::readPixel(int x, int y) const {
+    ++readPixelCount_;
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
     return pages_[activePage_][y * kWidth + x];
 }

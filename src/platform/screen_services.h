@@ -53,6 +53,9 @@ public:
     void drawLine(int x1, int y1, int x2, int y2);
     void drawRectangle(int x1, int y1, int x2, int y2);
     int readPixel(int x, int y) const;
+    // Every readPixel so far (saveImage's included), so tests can tell how many pixels a
+    // question of occupancy looked at.
+    long readPixelCount() const { return readPixelCount_; }
     void writePixel(int x, int y, int colour);
 
     int imageSize(int x1, int y1, int x2, int y2);
@@ -90,7 +93,12 @@ private:
     void markChanged(int x1, int y1, int x2, int y2);
     void drawStrokedLine(double x1, double y1, double x2, double y2);
     void drawDefaultText(int left, int top, std::string_view text);
-    void drawTriplexText(int left, int baseline, std::string_view text);
+    // penX: where the string's advance begins; capY: the row of the cap line.
+    void drawTriplexText(double penX, double capY, std::string_view text);
+    int dotSize() const;
+    // Pixels per font unit of the stroked font, across and down, in the current style.
+    double triplexScaleX() const;
+    double triplexScaleY() const;
 
     Host& host_;
     bool open_ = false;
@@ -106,6 +114,7 @@ private:
     HorizontalJustify hJustify_ = HorizontalJustify::Left;
     VerticalJustify vJustify_ = VerticalJustify::Top;
     Rect visualChanges_;
+    mutable long readPixelCount_ = 0;
 };
 
 }  // namespace morvex

@@ -1,12 +1,21 @@
 // Blocks that appear by themselves on top of a random column during play.
 #pragma once
+#include <cstdint>
 
 namespace morvex {
 
 struct Program;
 
+// The appearing-blocks option's levels, as GameSettings.appearingBlocks holds them.
+enum AppearingBlocksLevel : int16_t {
+    kAppearingOff = 0,
+    kAppearingSome = 1,
+    kAppearingMany = 2,
+};
+
 // The cell a new block of column x would take, or -1 when the column receives nothing.
 int appearingBlockLandingY(Program& program, int x);
+// One chance of a block: the start draw, then a random column, then a random colour.
 void appearingBlocksTick(Program& program);
 
 }  // namespace morvex

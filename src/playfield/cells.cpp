@@ -1,0 +1,93 @@
+// The well's grid and the three cell styles. A cell counts as occupied by its top-left pixel
+// alone, so every style keeps that pixel in its non-zero fill colour.
+#include "playfield/cells.h"
+
+#include <array>
+
+#include "app/program.h"
+#include "platform/palette.h"
+
+namespace morvex {
+namespace {
+
+// Cell sizes by board shape; each divides the well exactly, so rows counted from the top and
+// from the bottom meet on the same grid.
+constexpr std::array<CellGeometry, 5> kBoardShapes = {{
+    {18, 14},  // Regular
+    {10, 7},   // Small
+    {30, 25},  // Large
+    {20, 10},  // Wide
+    {10, 14},  // Skinny
+}};
+
+// The shadow of the garbage and appearing styles is the bright partner of the fill colour.
+constexpr int kShadowOffset = 8;
+
+void fillCell(Program& program, int x, int y, int w, int h, int colour) {
+    program.screen.setFillColour(colour);
+    program.screen.fillBar(x, y, x + w - 1, y + h - 1);
+}
+
+}  // namespace
+
+int wellColumns(const Program& program) {
+    return kWellWidth / program.cellGeometry.cellWidth;
+}
+
+int wellRows(const Program& program) {
+    return kWellHeight / program.cellGeometry.cellHeight;
+}
+
+// A shape outside the five the options offer plays on the regular board.
+void setCellGeometry(Program& program, int boardShape) {
+    const bool known = boardShape >= 0 && boardShape < static_cast<int>(kBoardShapes.size());
+    program.cellGeometry = kBoardShapes[known ? boardShape : 0];
+}
+
+bool isCellOccupied(Program& program, int x, int y) {
+    return program.screen.readPixel(x, y) != kBlack;
+}
+
+void clearCell(Program& program, int x, int y) {
+    fillCell(program, x, y, program.cellGeometry.cellWidth, program.cellGeometry.cellHeight,
+             kBlack);
+}
+
+void drawPieceCell(Program& program, int x, int y, int w, int h, int fill, int edge) {
+    ScreenServices& screen = program.screen;
+    const int l = x, t = y, r = x + w - 1, b = y + h - 1;
+    fillCell(program, x, y, w, h, fill);
+    screen.setDrawColour(edge);
+    screen.drawLine(l + 1, b, r, b);
+    screen.drawLine(r, t, r, b);
+    screen.drawLine(l + 2, b - 1, r - 1, b - 1);
+    screen.drawLine(r - 1, t + 1, r - 1, b - 1);
+}
+
+void drawGarbageCell(Program& program, int x, int y, int colour) {
+    ScreenServices& screen = program.screen;
+    const int w = program.cellGeometry.cellWidth, h = program.cellGeometry.cellHeight;
+    const int l = x, t = y, r = x + w - 1, b = y + h - 1;
+    fillCell(program, x, y, w, h, colour);
+    screen.setDrawColour(colour + kShadowOffset);
+    screen.drawLine(l, b, r, b);
+    screen.drawLine(l + 1, b - 1, r, b - 1);
+    screen.drawLine(r, b, r, t);
+    screen.drawLine(r - 1, t, r - 1, b);
+}
+
+// Like garbage, but the inner right line starts a pixel lower: (R-1, T) keeps the fill colour,
+// which tells an appearing block from garbage at a glance.
+void drawAppearingCell(Program& program, int x, int y, int colour) {
+    ScreenServices& screen = program.screen;
+    const int w = program.cellGeometry.cellWidth, h = program.cellGeometry.cellHeight;
+    const int l = x, t = y, r = x + w - 1, b = y + h - 1;
+    fillCell(program, x, y, w, h, colour);
+    screen.setDrawColour(colour + kShadowOffset);
+    screen.drawLine(l, b, r, b);
+    screen.drawLine(l + 1, b - 1, r, b - 1);
+    screen.drawLine(r, t, r, b);
+    screen.drawLine(r - 1, t + 1, r - 1, b);
+}
+
+}  // namespace morvex
