@@ -1,12 +1,135 @@
-// Interim text: the text box only; glyphs come with the fonts.
+// Text in the two fonts: the 8x8 bitmap font with square dots of the text size, and the stroked
+// triplex font drawn as one-pixel lines; both justified by their text box.
+#include <cmath>
+
+#include "platform/font_tables.h"
 #include "platform/screen_services.h"
 
 namespace morvex {
 
-int ScreenServices::textWidth(std::string_view text) const {
-    return 8 * textSize_ * static_cast<int>(text.size());
+namespace {
+
+// At its natural size 4 the stroked font draws one pixel per font unit across and 8/7 of a
+// pixel down: the capitals, 21 units tall, stand 24 pixels high, while a six-letter title stays
+// narrow enough for the 180-pixel title box and for the gap between the title screen's spinners.
+constexpr int kTriplexNaturalSize = 4;
+constexpr double kTriplexUnitWidthPx = 1.0;
+constexpr double kTriplexUnitHeightPx = 8.0 / 7.0;
+
+int roundToPixel(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
 }
-int ScreenServices::textHeight() const { return 8 * textSize_; }
-void ScreenServices::drawText(int, int, std::string_view) {}
+
+// A byte outside the stroked font's repertoire (control codes, 127 and up) draws nothing and
+// advances like a space: it gets the space's glyph, so a name with such bytes keeps its later
+// characters in place.
+const fonts::StrokeGlyph& strokeGlyphOf(unsigned char code) {
+    const bool covered = code >= fonts::kTriplexFirstCode && code <= fonts::kTriplexLastCode;
+    return fonts::kTriplexGlyphs[covered ? code - fonts::kTriplexFirstCode : 0];
+}
+
+int triplexAdvanceUnits(std::string_view text) {
+    int units = 0;
+    for (unsigned char c : text) units += strokeGlyphOf(c).right - strokeGlyphOf(c).left;
+    return units;
+}
+
+}  // namespace
+
+int ScreenServices::dotSize() const {
+    return textSize_ > 0 ? textSize_ : 1;
+}
+
+double ScreenServices::triplexScaleX() const {
+    return kTriplexUnitWidthPx * dotSize() / kTriplexNaturalSize * userMx_ / userDx_;
+}
+
+double ScreenServices::triplexScaleY() const {
+    return kTriplexUnitHeightPx * dotSize() / kTriplexNaturalSize * userMy_ / userDy_;
+}
+
+int ScreenServices::textWidth(std::string_view text) const {
+    if (font_ == Font::Triplex) return roundToPixel(triplexAdvanceUnits(text) * triplexScaleX());
+    return 8 * dotSize() * static_cast<int>(text.size());
+}
+
+// The stroked font's box is its cap height: from the cap line down to the baseline.
+int ScreenServices::textHeight() const {
+    if (font_ == Font::Triplex)
+        return roundToPixel((fonts::kTriplexBaseline - fonts::kTriplexCapLine) * triplexScaleY());
+    return 8 * dotSize();
+}
+
+// Bitmap text: a box of w x h pixels that covers x..x+w-1 (left), x-w/2..x-w/2+w-1 (centre) or
+// x-w+1..x (right), and y..y+h-1 (top), y-h/2..y-h/2+h-1 (centre) or y-h+1..y (bottom).
+// Stroked text: the point is where the string's advance begins (left), its middle (centre) or
+// where it ends (right); and the cap line (top), the baseline (bottom) or halfway between them
+// (centre). Descenders and accents reach outside that box.
+void ScreenServices::drawText(int x, int y, std::string_view text) {
+    if (font_ == Font::Triplex) {
+        const double widthPx = triplexAdvanceUnits(text) * triplexScaleX();
+        const double heightPx =
+            (fonts::kTriplexBaseline - fonts::kTriplexCapLine) * triplexScaleY();
+        const double penX = hJustify_ == HorizontalJustify::Left     ? x
+                            : hJustify_ == HorizontalJustify::Centre ? x - widthPx / 2
+                                                                     : x - widthPx;
+        const double capY = vJustify_ == VerticalJustify::Top      ? y
+                            : vJustify_ == VerticalJustify::Centre ? y - heightPx / 2
+                                                                   : y - heightPx;
+        drawTriplexText(penX, capY, text);
+        return;
+    }
+    const int w = textWidth(text), h = textHeight();
+    const int left = hJustify_ == HorizontalJustify::Left     ? x
+                     : hJustify_ == HorizontalJustify::Centre ? x - w / 2
+                                                              : x - w + 1;
+    const int top = vJustify_ == VerticalJustify::Top      ? y
+                    : vJustify_ == VerticalJustify::Centre ? y - h / 2
+                                                           : y - h + 1;
+    drawDefaultText(left, top, text);
+}
+
+void ScreenServices::drawDefaultText(int left, int top, std::string_view text) {
+    const int s = dotSize();
+    const auto colour = static_cast<uint8_t>(drawColour_);
+    int cellLeft = left;
+    for (unsigned char c : text) {
+        const fonts::BitmapGlyph& glyph = fonts::kDefaultFont[c];
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col) {
+                if (!(glyph[row] & (0x80 >> col))) continue;
+                const int dotX = cellLeft + col * s, dotY = top + row * s;
+                for (int dy = 0; dy < s; ++dy)
+                    for (int dx = 0; dx < s; ++dx) plot(dotX + dx, dotY + dy, colour);
+            }
+        cellLeft += 8 * s;
+    }
+    markChanged(left, top, cellLeft - 1, top + 8 * s - 1);
+}
+
+void ScreenServices::drawTriplexText(double penX, double capY, std::string_view text) {
+    const double sx = triplexScaleX(), sy = triplexScaleY();
+    for (unsigned char c : text) {
+        const fonts::StrokeGlyph& glyph = strokeGlyphOf(c);
+        const fonts::StrokePoint* points = fonts::kTriplexPoints + glyph.firstPoint;
+        auto xOf = [&](const fonts::StrokePoint& p) { return penX + (p.x - glyph.left) * sx; };
+        auto yOf = [&](const fonts::StrokePoint& p) {
+            return capY + (p.y - fonts::kTriplexCapLine) * sy;
+        };
+        for (int k = 0; k < glyph.pointCount; ++k) {
+            const fonts::StrokePoint& p = points[k];
+            const bool lone =
+                p.startsStroke && (k + 1 == glyph.pointCount || points[k + 1].startsStroke);
+            if (lone) drawStrokedLine(xOf(p), yOf(p), xOf(p), yOf(p));
+            if (p.startsStroke) continue;
+            drawStrokedLine(xOf(points[k - 1]), yOf(points[k - 1]), xOf(p), yOf(p));
+        }
+        penX += (glyph.right - glyph.left) * sx;
+    }
+}
+
+void ScreenServices::drawStrokedLine(double x1, double y1, double x2, double y2) {
+    drawLine(roundToPixel(x1), roundToPixel(y1), roundToPixel(x2), roundToPixel(y2));
+}
 
 }  // namespace morvex
