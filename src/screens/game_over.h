@@ -5,6 +5,9 @@ namespace morvex {
 
 struct Program;
 
+// The banner's eight letters, set once at start-up.
+void fillGameOverLetters(Program& program);
+// Runs the banner until a key is pressed; that key's code is left in lastKey.
 void showGameOver(Program& program);
 
 }  // namespace morvex

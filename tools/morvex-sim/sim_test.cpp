@@ -41,7 +41,8 @@ TEST(Sim, CtrlQLeavesTheFilesUntouched) {
     table.replace(25, 3, "777");
     dir.write("hiscores.mvx", table);
     dir.write("defkeys.mvx", "abcde");
-    const CommandResult r = runSim(dir, "key Ctrl-Q\n");
+    // The options screen looks for a key once a frame, every 13 ms.
+    const CommandResult r = runSim(dir, "key Ctrl-Q\nwait 20\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.read("hiscores.mvx"), table);
     EXPECT_EQ(dir.read("defkeys.mvx"), "abcde");
@@ -101,11 +102,11 @@ TEST(Sim, ABadScriptLineStopsWithItsNumber) {
 
 TEST(Sim, StandardInputAnswersEachCommandWithTheClock) {
     TempDir dir;
-    const CommandResult r = runCommand("printf 'wait 40\\nwait 2\\nkey Ctrl-Q\\n' | " +
+    const CommandResult r = runCommand("printf 'wait 40\\nwait 2\\nkey Ctrl-Q\\nwait 20\\n' | " +
                                        std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " -");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output.substr(0, 12), "ok 40\nok 42\n") << r.output;
-    EXPECT_NE(r.output.find("status: exited 1 at 42 ms"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("status: exited 1 at 52 ms"), std::string::npos) << r.output;
 }
 
 }  // namespace

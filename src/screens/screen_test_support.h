@@ -1,0 +1,81 @@
+// Test support for the screens: reference text drawn on a blank screen of its own, and the
+// whole program run headless through script lines.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "../tools/morvex-sim/sim_runner.h"
+#include "app/program.h"
+#include "platform/headless_host.h"
+#include "testing/temp_dir.h"
+
+namespace morvex::testing {
+
+// A screen of its own on which the expected look of a text is drawn, to compare pixel by pixel
+// with what a screen drew.
+class ReferenceScreen {
+  public:
+    ReferenceScreen() { screen.openGraphics(); }
+
+    void clear() {
+        screen.setActivePage(0);
+        screen.clearPage();
+    }
+    // Draws text in white on page 0, over what is there, in the given style.
+    ReferenceScreen& text(Font font, int size, HorizontalJustify h, VerticalJustify v, int x, int y,
+                          std::string_view s) {
+        screen.setTextStyle(font, size);
+        screen.setTextJustify(h, v);
+        screen.setDrawColour(15);
+        screen.drawText(x, y, s);
+        return *this;
+    }
+    bool lit(int x, int y) const { return screen.pixelOf(0, x, y) != 0; }
+    int litCount() const {
+        int n = 0;
+        for (int y = 0; y < ScreenServices::kHeight; ++y)
+            for (int x = 0; x < ScreenServices::kWidth; ++x) n += lit(x, y);
+        return n;
+    }
+
+    HeadlessHost host;
+    ScreenServices screen{host};
+};
+
+// Counts the pixels of a colour in an inclusive rectangle of a page.
+inline int countColour(const ScreenServices& screen, int page, int x1, int y1, int x2, int y2,
+                       int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += screen.pixelOf(page, x, y) == colour;
+    return n;
+}
+
+// The whole program on the headless host, stepped by script lines. A frame of the options
+// screen is 13 ms of the program clock.
+class SimSession {
+  public:
+    explicit SimSession(const TempDir& dir, uint32_t seed = 1)
+        : runner_(std::make_unique<SimRunner>(SimOptions{dir.path(), seed, false})) {}
+
+    void line(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(runner_->executeLine(text, error)) << text << ": " << error;
+    }
+    void key(const std::string& names) { line("key " + names); }
+    void waitMs(int ms) { line("wait " + std::to_string(ms)); }
+    void frames(int n) { waitMs(13 * n); }
+
+    Program& program() { return runner_->program(); }
+    const ScreenServices& screen() { return runner_->program().screen; }
+    HeadlessHost& host() { return runner_->host(); }
+    bool exited() const { return runner_->exited(); }
+
+  private:
+    std::unique_ptr<SimRunner> runner_;
+};
+
+}  // namespace morvex::testing

@@ -1,0 +1,24 @@
+// The twelve spinners that turn beside the title of the options screen: the circle they run
+// on, drawing a spinner and the tail it leaves, and the phase steps that set them drifting.
+#pragma once
+#include <cstdint>
+
+#include "screens/options_state.h"
+
+namespace morvex {
+
+struct Program;
+
+inline constexpr int kSpinnerCount = 12;
+inline constexpr int kSpinnerPoints = 20;
+
+// Twenty points on a circle of radius 15, clockwise on the screen from just below the right.
+void buildSpinnerCircle(Program& program);
+// Spinner i (1..12): six left of the title, six right of it.
+SpinnerPoint spinnerCentre(int spinner);
+void drawSpinner(Program& program, int cx, int cy, int phase);
+void eraseSpinnerTail(Program& program, int cx, int cy, int phase);
+// Moves each spinner on by the rule for the current animationFrame.
+void advanceSpinnerPhases(Program& program);
+
+}  // namespace morvex
