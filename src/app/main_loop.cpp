@@ -18,7 +18,6 @@ void startUp(Program& program) {
     loadHighScores(program);
     program.console.randomize();
     buildPieceCatalogue(program);
-    fillGameOverLetters(program);
     program.screen.openGraphics();
     const int size = program.screen.imageSize(230, 0, 409, 39);
     program.imageBuffer.assign(static_cast<size_t>(size), 0);

@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "playfield/piece_catalogue_ops.h"
+#include "screens/game_over.h"
 
 namespace morvex {
 namespace {
@@ -67,8 +68,6 @@ constexpr std::array<NeighbourOffset, 9> kNeighbours = {{
     {-1, 1},
 }};
 
-constexpr std::array<char, 9> kGameOverLetters = {'\0', 'G', 'A', 'M', 'E', 'O', 'V', 'E', 'R'};
-
 // A block set outside the four the options offer deals as the regular one.
 int knownBlockSet(int blockSet) {
     return blockSet >= 0 && blockSet < static_cast<int>(kBlockSets.size()) ? blockSet : 0;
@@ -79,7 +78,7 @@ int knownBlockSet(int blockSet) {
 void buildPieceCatalogue(Program& program) {
     program.pieceCatalogue = kShapes;
     program.amoebaNeighbours = kNeighbours;
-    program.gameOverLetters = kGameOverLetters;
+    fillGameOverLetters(program);
 }
 
 // Pieces 1..7 are light with a dark shadow, 8..14 the same hues the other way round, and 15
