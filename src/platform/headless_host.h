@@ -51,7 +51,7 @@ public:
     const ScreenServices* screen() const { return screen_; }
 
     // Host.
-    void attachScreen(const ScreenServices& screen) override { screen_ = &screen; }
+    void attachScreen(ScreenServices& screen) override { screen_ = &screen; }
     bool openDisplay(std::string& reason) override;
     void closeDisplay() override { displayOpen_ = false; }
     int64_t nowUs() override { return nowUs_; }

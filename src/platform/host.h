@@ -15,8 +15,8 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // The framebuffer whose visual page the host presents.
-    virtual void attachScreen(const ScreenServices& screen) = 0;
+    // The framebuffer whose visual page the host presents, taking its record of changes.
+    virtual void attachScreen(ScreenServices& screen) = 0;
     // Opens the window; false with a reason when there is no display to open it on.
     virtual bool openDisplay(std::string& reason) = 0;
     virtual void closeDisplay() = 0;

@@ -4,39 +4,45 @@
 
 namespace morvex {
 
-namespace {
-constexpr double kAmplitude = 0.18 * 32767.0;
-// About a millisecond from silence to full volume and back.
-constexpr double kRampPerSample = 1.0 / 48.0;
-}  // namespace
-
 void ToneSynth::setTone(int64_t atSample, int hz) {
-    pending_.push_back({std::max(atSample, position_), hz});
+    const Pending change{std::max(atSample, position_), std::max(hz, 0)};
+    // Changes normally come in time order; one that does not still keeps the list sorted, and
+    // among changes of the same sample the later call wins.
+    const auto at =
+        std::upper_bound(pending_.begin(), pending_.end(), change.atSample,
+                         [](int64_t sample, const Pending& p) { return sample < p.atSample; });
+    pending_.insert(at, change);
+}
+
+void ToneSynth::apply(int hz) {
+    // A tone that starts from silence starts at the beginning of its period; a change of pitch
+    // while sounding goes on from where the wave stands.
+    if (hz > 0 && gain_ == 0) phase_ = 0;
+    hz_ = hz;
 }
 
 void ToneSynth::render(int16_t* out, size_t count) {
     size_t next = 0;
     for (size_t i = 0; i < count; ++i) {
-        while (next < pending_.size() && pending_[next].atSample <= position_) hz_ = pending_[next++].hz;
-        const double target = hz_ > 0 ? 1.0 : 0.0;
-        if (gain_ < target) gain_ = std::min(target, gain_ + kRampPerSample);
-        if (gain_ > target) gain_ = std::max(target, gain_ - kRampPerSample);
+        while (next < pending_.size() && pending_[next].atSample <= position_)
+            apply(pending_[next++].hz);
         if (hz_ > 0) {
-            phase_ += static_cast<double>(hz_) / kToneSampleRate;
-            if (phase_ >= 1.0) phase_ -= static_cast<int>(phase_);
+            gain_ = std::min(gain_ + 1, kToneRampSamples);
+            lastSign_ = phase_ * 2 < kToneSampleRate ? 1 : -1;
+            phase_ = (phase_ + hz_) % kToneSampleRate;
+        } else {
+            gain_ = std::max(gain_ - 1, 0);
         }
-        const double wave = phase_ < 0.5 ? 1.0 : -1.0;
-        out[i] = static_cast<int16_t>(wave * gain_ * kAmplitude);
+        out[i] = static_cast<int16_t>(lastSign_ * kToneAmplitude * gain_ / kToneRampSamples);
         ++position_;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(next));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(next));
 }
 
 std::vector<int16_t> renderToneLog(const std::vector<ToneChange>& log, int64_t endUs) {
     ToneSynth synth;
-    for (const ToneChange& change : log)
-        synth.setTone(change.atUs * kToneSampleRate / 1000000, change.hz);
-    std::vector<int16_t> samples(static_cast<size_t>(std::max<int64_t>(0, endUs) * kToneSampleRate / 1000000));
+    for (const ToneChange& change : log) synth.setTone(toneSampleAt(change.atUs), change.hz);
+    std::vector<int16_t> samples(static_cast<size_t>(toneSampleAt(std::max<int64_t>(0, endUs))));
     synth.render(samples.data(), samples.size());
     return samples;
 }

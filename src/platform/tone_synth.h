@@ -1,6 +1,6 @@
 // The speaker's sound: a square wave at a modest volume that follows stamped tone changes, with
 // a short ramp at each start and stop so that nothing clicks. The SDL host streams it; the
-// headless runner renders a whole tone log with it.
+// headless runner renders a whole tone log with it, so both sound alike.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,25 +12,44 @@ namespace morvex {
 
 // 48 kHz divides into whole milliseconds, so a 7 ms step is exactly 336 samples.
 inline constexpr int kToneSampleRate = 48000;
+// The loudest sample of the square wave: well below full scale, like a small speaker.
+inline constexpr int kToneAmplitude = 5900;
+// Samples over which a tone rises from silence or sinks back to it: one millisecond.
+inline constexpr int kToneRampSamples = 48;
+
+// The sample index at which a change stamped atUs on a clock that started at sample 0 falls.
+constexpr int64_t toneSampleAt(int64_t atUs) {
+    return atUs * kToneSampleRate / 1000000;
+}
 
 class ToneSynth {
-public:
-    // From sample index atSample on, sound hz (0: silence).
+  public:
+    ToneSynth() { pending_.reserve(256); }
+
+    // From sample index atSample on, sound hz (0: silence). A time already rendered means now.
     void setTone(int64_t atSample, int hz);
     // Renders the next count samples, applying the changes whose time has come.
     void render(int16_t* out, size_t count);
+    // The index of the next sample that render writes.
     int64_t position() const { return position_; }
 
-private:
+  private:
     struct Pending {
         int64_t atSample;
         int hz;
     };
+    void apply(int hz);
+
     std::vector<Pending> pending_;
     int64_t position_ = 0;
     int hz_ = 0;
-    double phase_ = 0.0;
-    double gain_ = 0.0;
+    // The wave's place in its period, in units of 1/kToneSampleRate of a period: exact, so that
+    // a tone whose period divides a step ends that step on a period boundary.
+    int64_t phase_ = 0;
+    // Volume from 0 to kToneRampSamples.
+    int gain_ = 0;
+    // The sign of the last sample: a stopped tone sinks from where it stood, in one smooth slope.
+    int lastSign_ = 1;
 };
 
 // The whole log rendered from time 0 to endUs, as mono samples at kToneSampleRate.

@@ -1,0 +1,47 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include "platform/sdl/quiet_standard_error.h"
+
+namespace morvex {
+
+namespace {
+
+// 512 samples at 48 kHz: a buffer of under 11 ms, well inside the stream's latency.
+constexpr Uint16 kBufferSamples = 512;
+
+}  // namespace
+
+SdlAudio::SdlAudio(const SdlClock& clock) : clock_(clock) {
+    // No sound system, or no device: the game plays silent and says nothing about it, nor lets
+    // the sound libraries that SDL tries in turn complain.
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    initialised_ = true;
+    SDL_AudioSpec wanted{};
+    wanted.freq = kToneSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = kBufferSamples;
+    wanted.callback = &SdlAudio::fillBuffer;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::setTone(int64_t atUs, int hz) {
+    if (device_ != 0) stream_.setTone(atUs, hz);
+}
+
+void SDLCALL SdlAudio::fillBuffer(void* self, Uint8* stream, int length) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    audio->stream_.fill(audio->clock_.nowUs(), reinterpret_cast<int16_t*>(stream),
+                        static_cast<size_t>(length) / sizeof(int16_t));
+}
+
+}  // namespace morvex

@@ -1,0 +1,32 @@
+// The real game's speaker: the tone stream played through an SDL audio device at 48 kHz. Without
+// a device the game stays silent.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/sdl/sdl_clock.h"
+#include "platform/tone_stream.h"
+
+namespace morvex {
+
+class SdlAudio {
+  public:
+    explicit SdlAudio(const SdlClock& clock);
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // From atUs of the program clock on, sound hz (0: silence).
+    void setTone(int64_t atUs, int hz);
+
+  private:
+    static void SDLCALL fillBuffer(void* self, Uint8* stream, int length);
+
+    const SdlClock& clock_;
+    bool initialised_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    ToneStream stream_;
+};
+
+}  // namespace morvex

@@ -1,0 +1,23 @@
+#include "platform/sdl/sdl_clock.h"
+
+#include <thread>
+
+namespace morvex {
+
+int64_t SdlClock::nowUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+}
+
+void SdlClock::sleepUntilUs(int64_t deadlineUs) const {
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadlineUs));
+}
+
+uint32_t SdlClock::timeOfDaySeed() {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<uint32_t>(us.count());
+}
+
+}  // namespace morvex

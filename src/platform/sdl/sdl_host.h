@@ -1,0 +1,43 @@
+// The host of the real game: an SDL window showing the visual page, the keyboard, the speaker
+// and a monotonic clock. Closing the window ends the program as Ctrl-Q does.
+#pragma once
+#include <memory>
+
+#include "platform/host.h"
+#include "platform/pc_keyboard.h"
+#include "platform/sdl/sdl_clock.h"
+
+union SDL_Event;
+
+namespace morvex {
+
+class SdlAudio;
+class SdlVideo;
+
+class SdlHost : public Host {
+  public:
+    SdlHost();
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    void attachScreen(ScreenServices& screen) override;
+    bool openDisplay(std::string& reason) override;
+    void closeDisplay() override;
+    int64_t nowUs() override { return clock_.nowUs(); }
+    void pump(KeyQueue& keys) override;
+    void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
+    void setTone(int64_t atUs, int hz) override;
+    uint32_t clockSeed() override { return SdlClock::timeOfDaySeed(); }
+    void writeOutput(std::string_view text) override;
+
+  private:
+    void handleEvent(const SDL_Event& event, KeyQueue& keys);
+
+    SdlClock clock_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<SdlVideo> video_;
+    PcKeyboard keyboard_;
+};
+
+}  // namespace morvex

@@ -1,0 +1,253 @@
+#include "platform/sdl/sdl_video.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/palette.h"
+#include "platform/sdl/quiet_standard_error.h"
+
+namespace morvex {
+
+namespace {
+
+// The window opens at the largest of these that fits the desktop.
+constexpr SDL_Point kWindowSizes[] = {{1280, 960}, {960, 720}, {640, 480}};
+
+// SDL falls back to an invisible window when there is no display; unless the player asked for
+// such a driver, that is no display at all.
+bool isHeadlessDriver(const char* driver) {
+    if (!driver) return true;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !(asked && std::strstr(asked, driver));
+}
+
+SDL_Point defaultWindowSize() {
+    SDL_Rect desktop{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop = {0, 0, mode.w, mode.h};
+    }
+    for (const SDL_Point& size : kWindowSizes)
+        if (size.x <= desktop.w && size.y <= desktop.h) return size;
+    return kWindowSizes[std::size(kWindowSizes) - 1];
+}
+
+template <int BytesPerPixel>
+inline void storePixel(uint8_t* at, uint32_t pixel) {
+    if constexpr (BytesPerPixel == 4) {
+        std::memcpy(at, &pixel, 4);
+    } else if constexpr (BytesPerPixel == 2) {
+        const auto p16 = static_cast<uint16_t>(pixel);
+        std::memcpy(at, &p16, 2);
+    } else {
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+        at[0] = static_cast<uint8_t>(pixel >> 16);
+        at[1] = static_cast<uint8_t>(pixel >> 8);
+        at[2] = static_cast<uint8_t>(pixel);
+#else
+        at[0] = static_cast<uint8_t>(pixel);
+        at[1] = static_cast<uint8_t>(pixel >> 8);
+        at[2] = static_cast<uint8_t>(pixel >> 16);
+#endif
+    }
+}
+
+}  // namespace
+
+SdlVideo::~SdlVideo() {
+    close();
+}
+
+bool SdlVideo::open(std::string& reason) {
+    // The window surface is the cheap path where no graphics card helps, and on a desktop with
+    // one SDL still uploads it as a texture; the player's own SDL setting goes first.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    {
+        // Each display library that SDL tries and that finds no display says so on the standard
+        // error; the game's own message tells the player instead.
+        const QuietStandardError quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            reason = SDL_GetError();
+            return false;
+        }
+    }
+    videoInitialised_ = true;
+    if (isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+        close();
+        reason = "no display";
+        return false;
+    }
+    const SDL_Point size = defaultWindowSize();
+    window_ = SDL_CreateWindow("Morvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        reason = SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_StartTextInput();
+    readRefreshRate();
+    pending_ = Rect{};
+    redrawAll_ = true;
+    reshow_ = false;
+    nextPresentUs_ = 0;
+    surface_ = nullptr;
+    surfaceW_ = surfaceH_ = 0;
+    return true;
+}
+
+void SdlVideo::close() {
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    surface_ = nullptr;
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInitialised_ = false;
+}
+
+void SdlVideo::readRefreshRate() {
+    SDL_DisplayMode mode;
+    int hz = 60;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    refreshUs_ = 1000000 / hz;
+}
+
+void SdlVideo::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redrawAll_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            reshow_ = true;
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            readRefreshRate();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlVideo::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redrawAll_ = true;
+}
+
+// Fetches the window surface, which SDL renews after a resize, and when its size or format has
+// changed lays the picture out in it afresh. False when the window has no surface just now.
+bool SdlVideo::fitToSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return false;
+    if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ ||
+        surface->format->format != surfaceFormat_) {
+        surface_ = surface;
+        surfaceW_ = surface->w;
+        surfaceH_ = surface->h;
+        surfaceFormat_ = surface->format->format;
+        // The original monitor showed its 640x350 on a 4:3 tube: the widest 4:3 box that fits.
+        int pictureW = surfaceW_, pictureH = surfaceW_ * 3 / 4;
+        if (pictureH > surfaceH_) {
+            pictureH = surfaceH_;
+            pictureW = surfaceH_ * 4 / 3;
+        }
+        pictureX_ = (surfaceW_ - pictureW) / 2;
+        pictureY_ = (surfaceH_ - pictureH) / 2;
+        for (int x = 0; x <= ScreenServices::kWidth; ++x)
+            columnStart_[x] = pictureX_ + x * pictureW / ScreenServices::kWidth;
+        for (int y = 0; y <= ScreenServices::kHeight; ++y)
+            rowStart_[y] = pictureY_ + y * pictureH / ScreenServices::kHeight;
+        for (int c = 0; c < 16; ++c) {
+            const uint32_t rgb = kPaletteRgb[c];
+            pixelOfColour_[c] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+                                           static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+        }
+        redrawAll_ = true;
+    }
+    return true;
+}
+
+void SdlVideo::presentIfDue(int64_t nowUs) {
+    if (!window_ || !screen_) return;
+    const Rect changed = screen_->takeVisualChanges();
+    if (!changed.empty()) {
+        if (pending_.empty()) {
+            pending_ = changed;
+        } else {
+            pending_.x1 = std::min(pending_.x1, changed.x1);
+            pending_.y1 = std::min(pending_.y1, changed.y1);
+            pending_.x2 = std::max(pending_.x2, changed.x2);
+            pending_.y2 = std::max(pending_.y2, changed.y2);
+        }
+    }
+    if (!hasPending() || nowUs < nextPresentUs_) return;
+    // A window without a surface just now (while it is being remade) is tried again next slot.
+    nextPresentUs_ = nowUs + refreshUs_;
+    if (!fitToSurface()) return;
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    if (redrawAll_) {
+        SDL_FillRect(surface_, nullptr, pixelOfColour_[kBlack]);
+        convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
+    } else if (!pending_.empty()) {
+        convert(pending_);
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+
+    if (redrawAll_ || reshow_) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect area{columnStart_[pending_.x1], rowStart_[pending_.y1],
+                            columnStart_[pending_.x2 + 1] - columnStart_[pending_.x1],
+                            rowStart_[pending_.y2 + 1] - rowStart_[pending_.y1]};
+        if (area.w > 0 && area.h > 0) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    }
+    pending_ = Rect{};
+    redrawAll_ = false;
+    reshow_ = false;
+}
+
+void SdlVideo::convert(const Rect& r) {
+    switch (surface_->format->BytesPerPixel) {
+        case 4:
+            convertRows<4>(r);
+            break;
+        case 3:
+            convertRows<3>(r);
+            break;
+        case 2:
+            convertRows<2>(r);
+            break;
+        default:
+            break;  // no desktop of today offers fewer colours than these
+    }
+}
+
+// Each source row is converted once into its first surface row, which is then copied to the
+// other surface rows that the same source row covers.
+template <int BytesPerPixel>
+void SdlVideo::convertRows(const Rect& r) {
+    const uint8_t* page = screen_->page(screen_->visualPage());
+    auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+    const int pitch = surface_->pitch;
+    const int left = columnStart_[r.x1];
+    const size_t rowBytes = static_cast<size_t>(columnStart_[r.x2 + 1] - left) * BytesPerPixel;
+    for (int y = r.y1; y <= r.y2; ++y) {
+        const int top = rowStart_[y];
+        const int bottom = rowStart_[y + 1];
+        if (top == bottom) continue;  // a window under 350 rows high drops some rows
+        uint8_t* first = pixels + static_cast<ptrdiff_t>(top) * pitch + left * BytesPerPixel;
+        const uint8_t* source = page + y * ScreenServices::kWidth;
+        uint8_t* at = first;
+        for (int x = r.x1; x <= r.x2; ++x) {
+            const uint32_t pixel = pixelOfColour_[source[x] & 15];
+            for (int c = columnStart_[x]; c < columnStart_[x + 1]; ++c, at += BytesPerPixel)
+                storePixel<BytesPerPixel>(at, pixel);
+        }
+        for (int row = top + 1; row < bottom; ++row)
+            std::memcpy(pixels + static_cast<ptrdiff_t>(row) * pitch + left * BytesPerPixel, first,
+                        rowBytes);
+    }
+}
+
+}  // namespace morvex

@@ -1,0 +1,31 @@
+#include "platform/tone_stream.h"
+
+#include <cstdlib>
+
+namespace morvex {
+
+void ToneStream::setTone(int64_t atUs, int hz) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A device that has stalled must not lose the latest change, a stop above all.
+    if (queued_ == queue_.size()) --queued_;
+    queue_[queued_++] = {atUs, hz};
+}
+
+void ToneStream::fill(int64_t nowUs, int16_t* out, size_t count) {
+    // This buffer begins with the sound of the program time kLatencyUs ago.
+    const int64_t heardUs = nowUs - kLatencyUs;
+    const int64_t expected = toneSampleAt(heardUs - originUs_);
+    if (!anchored_ || std::llabs(synth_.position() - expected) > kResyncSamples) {
+        originUs_ = heardUs - synth_.position() * 1000000 / kToneSampleRate;
+        anchored_ = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < queued_; ++i)
+            synth_.setTone(toneSampleAt(queue_[i].atUs - originUs_), queue_[i].hz);
+        queued_ = 0;
+    }
+    synth_.render(out, count);
+}
+
+}  // namespace morvex

@@ -1,0 +1,40 @@
+// The speaker's sound as a sound device plays it: tone changes stamped with the program clock on
+// the game's thread, rendered on the device's thread a fixed latency later, so that a 7 ms step
+// lasts 7 ms in the output and not one device buffer.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/tone_change.h"
+#include "platform/tone_synth.h"
+
+namespace morvex {
+
+class ToneStream {
+  public:
+    // Every change sounds this long after the program made it: long enough that it has arrived
+    // before the buffer that plays it is filled, whatever the device's buffer and its jitter.
+    static constexpr int64_t kLatencyUs = 40000;
+    // The device's clock and the program's drift apart slowly; past this they are tied anew.
+    static constexpr int64_t kResyncSamples = kToneSampleRate / 50;
+
+    // From the game's thread: from atUs of the program clock on, sound hz (0: silence).
+    void setTone(int64_t atUs, int hz);
+    // From the device's thread: the next count samples, asked for at nowUs of the program clock.
+    void fill(int64_t nowUs, int16_t* out, size_t count);
+
+  private:
+    std::mutex mutex_;
+    std::array<ToneChange, 256> queue_{};
+    size_t queued_ = 0;
+
+    // Owned by the device's thread.
+    ToneSynth synth_;
+    bool anchored_ = false;
+    // The program time whose sound the synthesiser's sample 0 carries.
+    int64_t originUs_ = 0;
+};
+
+}  // namespace morvex

@@ -1,0 +1,137 @@
+// Tone changes played by a sound device: exact step lengths whatever the device's buffers and
+// their jitter, a stop that survives a stalled device, and a latency that stays fixed.
+#include "platform/tone_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace morvex {
+namespace {
+
+std::vector<int64_t> halfWaveStarts(const std::vector<int16_t>& samples) {
+    std::vector<int64_t> starts;
+    int previousSign = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const int sign = (samples[i] > 0) - (samples[i] < 0);
+        if (sign != 0 && sign != previousSign) starts.push_back(static_cast<int64_t>(i));
+        previousSign = sign;
+    }
+    return starts;
+}
+
+// A sound device that asks for buffers at its own pace, samplesPerSecond of program time, each
+// request off its nominal time by up to jitterUs; the game makes each change at its stamp.
+struct Device {
+    size_t bufferSamples = 512;
+    int64_t jitterUs = 0;
+    double samplesPerSecond = kToneSampleRate;
+    int64_t firstRequestUs = 3000;
+
+    int64_t requestUs(size_t buffer) const {
+        const double nominal =
+            firstRequestUs + 1e6 * static_cast<double>(buffer * bufferSamples) / samplesPerSecond;
+        // A fixed scatter, so that every run of the test is the same run.
+        const int64_t scatter =
+            jitterUs == 0
+                ? 0
+                : static_cast<int64_t>((buffer * 7919) % 2001) * jitterUs / 1000 - jitterUs;
+        return static_cast<int64_t>(nominal) + scatter;
+    }
+    // The program time at which the device plays a sample it was given.
+    double playedUs(int64_t sample) const {
+        return firstRequestUs + 1e6 * static_cast<double>(sample) / samplesPerSecond;
+    }
+};
+
+std::vector<int16_t> play(const Device& device, const std::vector<ToneChange>& changes,
+                          int64_t untilUs) {
+    ToneStream stream;
+    std::vector<int16_t> out;
+    size_t next = 0;
+    for (size_t buffer = 0; device.requestUs(buffer) < untilUs; ++buffer) {
+        const int64_t now = device.requestUs(buffer);
+        while (next < changes.size() && changes[next].atUs <= now)
+            stream.setTone(changes[next].atUs, changes[next].hz), ++next;
+        out.resize(out.size() + device.bufferSamples);
+        stream.fill(now, out.data() + out.size() - device.bufferSamples, device.bufferSamples);
+    }
+    return out;
+}
+
+struct DeviceCase {
+    std::string name;
+    Device device;
+};
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToneStreamDevices : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(ToneStreamDevices, StepsKeepTheirLengthAndTheLatencyHolds) {
+    const Device& device = GetParam().device;
+    const std::vector<ToneChange> changes = {
+        {100000, 1000}, {107000, 2000}, {114000, 1000}, {121000, 0}};
+    const std::vector<int16_t> out = play(device, changes, 300000);
+
+    const std::vector<int64_t> starts = halfWaveStarts(out);
+    ASSERT_EQ(starts.size(), 14u + 28u + 14u);
+    std::vector<int64_t> gaps;
+    for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
+    std::vector<int64_t> expected(13, 24);
+    expected.push_back(24);
+    expected.insert(expected.end(), 27, 12);
+    expected.push_back(12);
+    expected.insert(expected.end(), 13, 24);
+    EXPECT_EQ(gaps, expected) << "14 half-waves of 1000 Hz, 28 of 2000 Hz, 14 of 1000 Hz";
+
+    const double delayUs = device.playedUs(starts.front()) - 100000;
+    EXPECT_NEAR(delayUs, ToneStream::kLatencyUs, device.jitterUs + 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToneStream, ToneStreamDevices,
+                         ::testing::Values(DeviceCase{"Steady", {512, 0}},
+                                           DeviceCase{"Jittery", {512, 4000}},
+                                           DeviceCase{"LargeBuffers", {1024, 3000}},
+                                           DeviceCase{"SmallBuffers", {128, 2000}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ToneStream, AStalledDeviceStillEndsWithTheLastChange) {
+    ToneStream stream;
+    std::vector<int16_t> out(2048);
+    stream.fill(0, out.data(), 512);
+    // Far more changes than the queue holds arrive while the device asks for nothing.
+    for (int i = 0; i < 1000; ++i) stream.setTone(1000 + i * 10, i % 2 == 0 ? 1000 : 2000);
+    stream.setTone(20000, 0);
+    stream.fill(100000, out.data(), out.size());
+    for (size_t i = kToneRampSamples; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0) << "still sounding at " << i;
+}
+
+TEST(ToneStream, ADriftingDeviceClockKeepsTheLatencyBounded) {
+    Device fast;
+    fast.samplesPerSecond = kToneSampleRate * 1.005;  // 100 ms ahead after 20 s
+    std::vector<ToneChange> changes;
+    for (int64_t s = 1; s < 20; ++s) {
+        changes.push_back({s * 1000000, 1000});
+        changes.push_back({s * 1000000 + 50000, 0});
+    }
+    const std::vector<int16_t> out = play(fast, changes, 20500000);
+    // The first half-wave of each tone: one that follows silence.
+    int tones = 0;
+    for (int64_t i = 1; i < static_cast<int64_t>(out.size()); ++i) {
+        if (out[i] == 0 || out[i - 1] != 0) continue;
+        const int64_t toneUs = changes[2 * tones].atUs;
+        const double delayUs = fast.playedUs(i) - static_cast<double>(toneUs);
+        EXPECT_NEAR(delayUs, ToneStream::kLatencyUs, 25000) << "tone at " << toneUs;
+        ++tones;
+    }
+    EXPECT_EQ(tones, 19);
+}
+
+}  // namespace
+}  // namespace morvex

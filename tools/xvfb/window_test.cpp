@@ -1,0 +1,267 @@
+// The real game in a real window: each test starts a private X server, runs the game in an empty
+// directory against it and drives it the way a player and a window manager would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/palette.h"
+#include "sim_runner.h"
+#include "testing/run_command.h"
+#include "testing/temp_dir.h"
+#include "xvfb_session.h"
+// Last: Xlib's macros would clash with names in the headers above.
+#include "x_client.h"
+
+namespace morvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::CommandResult;
+using testing::programInstalled;
+using testing::runCommand;
+using testing::TempDir;
+using testing::WindowPicture;
+using testing::XClient;
+using testing::XvfbServer;
+
+#ifdef MORVEX_GAME_PATH
+const char* const kGamePath = MORVEX_GAME_PATH;
+#else
+const char* const kGamePath = nullptr;
+#endif
+
+constexpr size_t kDefaultHighScoreBytes = 330;
+
+// Variables that would lead the game to some other display than the one a test gives it.
+const std::vector<std::string> kOtherDisplays = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GameWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
+        if (!programInstalled("Xvfb") || !programInstalled("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        server_ = std::make_unique<XvfbServer>();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        game_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{kGamePath}, gameDir_.path(),
+            std::map<std::string, std::string>{{"DISPLAY", server_->display()},
+                                               {"SDL_AUDIODRIVER", "dummy"}},
+            kOtherDisplays, outputDir_.file("stdout"), outputDir_.file("stderr"));
+        const CommandResult found = xdotool("search --sync --name '^Morvex$'");
+        window_ = std::strtoul(found.output.c_str(), nullptr, 10);
+        ASSERT_NE(window_, 0u) << "no window titled Morvex: " << found.output
+                               << readFile(outputDir_.file("stdout"));
+    }
+
+    void TearDown() override {
+        // A key left held would stay held in the server for whatever comes next.
+        if (server_ && !server_->display().empty()) xdotool("keyup ctrl q");
+        game_.reset();
+        server_.reset();
+    }
+
+    CommandResult xdotool(const std::string& arguments) {
+        return runCommand("DISPLAY=" + server_->display() + " timeout 5 xdotool " + arguments +
+                          " 2>&1");
+    }
+    std::string gameOutput() const { return readFile(outputDir_.file("stdout")); }
+    std::string gameErrors() const { return readFile(outputDir_.file("stderr")); }
+
+    TempDir gameDir_;
+    TempDir outputDir_;
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<ChildProcess> game_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(GameWindow, CtrlQEndsWithStatus1AndTheDefaultHighScores) {
+    ASSERT_EQ(xdotool("key ctrl+q").status, 0);
+    const std::optional<int> status = game_->waitForExit(5s);
+    ASSERT_TRUE(status) << "the game did not end";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(gameDir_.names(), std::vector<std::string>{"hiscores.mvx"});
+    EXPECT_EQ(gameDir_.read("hiscores.mvx").size(), kDefaultHighScoreBytes);
+    EXPECT_EQ(gameOutput(), "");
+}
+
+TEST_F(GameWindow, ClosingTheWindowEndsWithStatus1) {
+    XClient x(server_->display());
+    ASSERT_TRUE(x.connected());
+    ASSERT_TRUE(x.requestClose(window_));
+    const std::optional<int> status = game_->waitForExit(5s);
+    ASSERT_TRUE(status) << "the game did not end";
+    EXPECT_EQ(*status, 1);
+    // The game itself ended: not the X library over a window or a connection that vanished,
+    // which says so on the standard error and exits with 1 as well.
+    EXPECT_EQ(gameOutput(), "");
+    const std::string errors = gameErrors();
+    EXPECT_EQ(errors.find("X Error"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("X connection"), std::string::npos) << errors;
+    EXPECT_EQ(gameDir_.names(), std::vector<std::string>{"hiscores.mvx"});
+}
+
+// Where the 640x350 picture must stand in a window of the given size, and a description of what
+// is wrong with a picture captured from it (empty when nothing is).
+struct Layout {
+    int windowW, windowH;
+    int pictureX, pictureY, pictureW, pictureH;
+};
+
+std::string pictureFault(const WindowPicture& p, const Layout& l) {
+    std::ostringstream fault;
+    if (p.width != l.windowW || p.height != l.windowH) {
+        fault << "window " << p.width << "x" << p.height;
+        return fault.str();
+    }
+    // Where each of the 640 columns and 350 rows begins: within one such block, one colour.
+    std::vector<bool> columnStarts(p.width + 1, false), rowStarts(p.height + 1, false);
+    for (int x = 0; x <= 640; ++x) columnStarts[l.pictureX + x * l.pictureW / 640] = true;
+    for (int y = 0; y <= 350; ++y) rowStarts[l.pictureY + y * l.pictureH / 350] = true;
+    bool anyLit = false;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = p.at(x, y);
+            const bool inside = x >= l.pictureX && x < l.pictureX + l.pictureW && y >= l.pictureY &&
+                                y < l.pictureY + l.pictureH;
+            if (!inside) {
+                if (c == 0) continue;
+                fault << "bar pixel " << x << "," << y << " is lit";
+                return fault.str();
+            }
+            anyLit |= c != 0;
+            if (std::find(kPaletteRgb.begin(), kPaletteRgb.end(), c) == kPaletteRgb.end()) {
+                fault << "pixel " << x << "," << y << " is " << std::hex << c
+                      << ", no palette colour";
+                return fault.str();
+            }
+            if ((!columnStarts[x] && c != p.at(x - 1, y)) ||
+                (!rowStarts[y] && c != p.at(x, y - 1))) {
+                fault << "pixel " << x << "," << y << " differs within its block";
+                return fault.str();
+            }
+        }
+    }
+    if (!anyLit) return "the picture is black";
+    return "";
+}
+
+TEST_F(GameWindow, ShowsThePictureAt4To3ScaledByBlocksAndLetterboxed) {
+    EXPECT_NE(xdotool("getwindowgeometry " + std::to_string(window_)).output.find("1280x960"),
+              std::string::npos)
+        << "the largest default size that fits 1280x1024 is 1280x960";
+    XClient x(server_->display());
+    ASSERT_TRUE(x.connected());
+    // With no window manager the window stays where it is put: wholly on the 1280x1024 screen.
+    ASSERT_EQ(xdotool("windowmove " + std::to_string(window_) + " 0 0").status, 0);
+    const Layout layouts[] = {
+        {1280, 960, 0, 0, 1280, 960},     // the default: the picture fills the window
+        {1280, 800, 107, 0, 1066, 800},   // wider than 4:3: bars left and right
+        {1000, 1000, 0, 125, 1000, 750},  // taller: bars above and below
+        {500, 300, 50, 0, 400, 300},      // smaller than the picture: rows and columns drop out
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(std::to_string(l.windowW) + "x" + std::to_string(l.windowH));
+        ASSERT_EQ(xdotool("windowsize " + std::to_string(window_) + " " +
+                          std::to_string(l.windowW) + " " + std::to_string(l.windowH))
+                      .status,
+                  0);
+        // The window follows within a few frames; a capture may fall before that.
+        std::string fault = "no capture";
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < until) {
+            WindowPicture picture;
+            ASSERT_TRUE(x.capture(window_, picture));
+            fault = pictureFault(picture, l);
+            if (fault.empty()) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_EQ(fault, "");
+    }
+    ASSERT_EQ(xdotool("key ctrl+q").status, 0);
+    EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(1));
+}
+
+// What the headless runner's framebuffer shows after the same keys: the window must show the
+// very same picture, block for block, in the very same colours.
+std::vector<uint8_t> headlessPicture(const std::vector<std::string>& script) {
+    TempDir dir;
+    SimRunner sim({dir.path(), 1, false});
+    std::string error;
+    for (const std::string& line : script) sim.executeLine(line, error);
+    const ScreenServices& screen = sim.program().screen;
+    const uint8_t* page = screen.page(screen.visualPage());
+    return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
+}
+
+std::string mismatch(const WindowPicture& p, const std::vector<uint8_t>& expected) {
+    if (p.width != 1280 || p.height != 960)
+        return "window " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    for (int y = 0; y < ScreenServices::kHeight; ++y) {
+        for (int x = 0; x < ScreenServices::kWidth; ++x) {
+            const uint32_t want = kPaletteRgb[expected[y * ScreenServices::kWidth + x]];
+            const uint32_t got = p.at(x * 1280 / 640, y * 960 / 350);
+            if (got != want) {
+                std::ostringstream out;
+                out << "pixel " << x << "," << y << ": " << std::hex << got << " for " << want;
+                return out.str();
+            }
+        }
+    }
+    return "";
+}
+
+// F1 arrives as 0 and its scan code, and the options screen shows the high-score table, a
+// still picture on the other page.
+TEST_F(GameWindow, F1ShowsTheSameHighScoreTableAsTheHeadlessRunner) {
+    const std::vector<uint8_t> expected = headlessPicture({"wait 300", "key F1", "wait 500"});
+    ASSERT_EQ(xdotool("key F1").status, 0);
+    XClient x(server_->display());
+    ASSERT_TRUE(x.connected());
+    std::string fault = "no capture";
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until) {
+        WindowPicture picture;
+        ASSERT_TRUE(x.capture(window_, picture));
+        fault = mismatch(picture, expected);
+        if (fault.empty()) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(fault, "");
+}
+
+TEST(GameWithoutDisplay, SaysGraphicsNotInitialisedAndEndsWithStatus1) {
+    if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
+    TempDir gameDir, outputDir;
+    ChildProcess game({kGamePath}, gameDir.path(), {{"SDL_AUDIODRIVER", "dummy"}}, kOtherDisplays,
+                      outputDir.file("stdout"), outputDir.file("stderr"));
+    const std::optional<int> status = game.waitForExit(5s);
+    ASSERT_TRUE(status) << "the game did not end";
+    EXPECT_EQ(*status, 1);
+    const std::string output = readFile(outputDir.file("stdout"));
+    EXPECT_EQ(output.rfind("Graphics not initialised", 0), 0u) << output;
+    EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
+    // Start-up creates the high-score file before it enters graphics.
+    EXPECT_EQ(gameDir.read("hiscores.mvx").size(), kDefaultHighScoreBytes);
+}
+
+}  // namespace
+}  // namespace morvex

@@ -1,0 +1,109 @@
+// A small X client for the window tests: asks a window to close as a window manager does, and
+// reads back the pixels it shows. Xlib is loaded at run time, so the tests need it only where
+// they run.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvex::testing {
+
+// The pixels of a window, 0xRRGGBB each, row by row.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+class XClient {
+  public:
+    explicit XClient(const std::string& display) {
+        library_ = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!library_) return;
+        open_ = load(openDisplay_, "XOpenDisplay");
+        open_ = load(closeDisplay_, "XCloseDisplay") && open_;
+        open_ = load(internAtom_, "XInternAtom") && open_;
+        open_ = load(sendEvent_, "XSendEvent") && open_;
+        open_ = load(flush_, "XFlush") && open_;
+        open_ = load(getImage_, "XGetImage") && open_;
+        open_ = load(getGeometry_, "XGetGeometry") && open_;
+        open_ = load(setErrorHandler_, "XSetErrorHandler") && open_;
+        if (!open_) return;
+        // Xlib's own handler would end the whole test run at the first refused request.
+        setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
+        display_ = openDisplay_(display.c_str());
+    }
+    ~XClient() {
+        if (display_) closeDisplay_(display_);
+        if (library_) ::dlclose(library_);
+    }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+
+    // What a window manager sends when the player clicks the window's close button.
+    bool requestClose(unsigned long window) {
+        if (!display_) return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = internAtom_(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(internAtom_(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const Status sent = sendEvent_(display_, window, False, NoEventMask, &event);
+        flush_(display_);
+        return sent != 0;
+    }
+
+    // The window must lie wholly on the screen.
+    bool capture(unsigned long window, WindowPicture& picture) {
+        if (!display_) return false;
+        Window root;
+        int x, y;
+        unsigned int width, height, border, depth;
+        if (!getGeometry_(display_, window, &root, &x, &y, &width, &height, &border, &depth))
+            return false;
+        XImage* image = getImage_(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!image) return false;
+        picture.width = static_cast<int>(width);
+        picture.height = static_cast<int>(height);
+        picture.rgb.resize(static_cast<size_t>(width) * height);
+        for (int row = 0; row < picture.height; ++row)
+            for (int col = 0; col < picture.width; ++col)
+                picture.rgb[static_cast<size_t>(row) * width + col] =
+                    static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return true;
+    }
+
+  private:
+    template <typename F>
+    bool load(F& function, const char* name) {
+        function = reinterpret_cast<F>(::dlsym(library_, name));
+        return function != nullptr;
+    }
+
+    void* library_ = nullptr;
+    bool open_ = false;
+    Display* display_ = nullptr;
+    Display* (*openDisplay_)(const char*) = nullptr;
+    int (*closeDisplay_)(Display*) = nullptr;
+    Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
+    Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    int (*flush_)(Display*) = nullptr;
+    XImage* (*getImage_)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long,
+                         int) = nullptr;
+    Status (*getGeometry_)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
+                           unsigned int*, unsigned int*) = nullptr;
+    int (*(*setErrorHandler_)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*) = nullptr;
+};
+
+}  // namespace morvex::testing
