@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/tone_test_support.h"
+
 namespace morvex {
 namespace {
 
-std::vector<int64_t> halfWaveStarts(const std::vector<int16_t>& samples) {
-    std::vector<int64_t> starts;
-    int previousSign = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const int sign = (samples[i] > 0) - (samples[i] < 0);
-        if (sign != 0 && sign != previousSign) starts.push_back(static_cast<int64_t>(i));
-        previousSign = sign;
-    }
-    return starts;
-}
+using testing::halfWaveStarts;
 
 // A sound device that asks for buffers at its own pace, samplesPerSecond of program time, each
 // request off its nominal time by up to jitterUs; the game makes each change at its stamp.

@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/tone_test_support.h"
+
 namespace morvex {
 namespace {
 
-// The indices at which a new half-wave of the square wave begins: a non-zero sample whose sign
-// differs from the sample before it. Silence and the slope of a stop begin none.
-std::vector<int64_t> halfWaveStarts(const std::vector<int16_t>& samples) {
-    std::vector<int64_t> starts;
-    int previousSign = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const int sign = (samples[i] > 0) - (samples[i] < 0);
-        if (sign != 0 && sign != previousSign) starts.push_back(static_cast<int64_t>(i));
-        previousSign = sign;
-    }
-    return starts;
-}
+using testing::halfWaveStarts;
 
 struct StepCase {
     std::string name;

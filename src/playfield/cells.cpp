@@ -64,21 +64,11 @@ void drawPieceCell(Program& program, int x, int y, int w, int h, int fill, int e
     screen.drawLine(r - 1, t + 1, r - 1, b - 1);
 }
 
-void drawGarbageCell(Program& program, int x, int y, int colour) {
-    ScreenServices& screen = program.screen;
-    const int w = program.cellGeometry.cellWidth, h = program.cellGeometry.cellHeight;
-    const int l = x, t = y, r = x + w - 1, b = y + h - 1;
-    fillCell(program, x, y, w, h, colour);
-    screen.setDrawColour(colour + kShadowOffset);
-    screen.drawLine(l, b, r, b);
-    screen.drawLine(l + 1, b - 1, r, b - 1);
-    screen.drawLine(r, b, r, t);
-    screen.drawLine(r - 1, t, r - 1, b);
-}
+namespace {
 
-// Like garbage, but the inner right line starts a pixel lower: (R-1, T) keeps the fill colour,
-// which tells an appearing block from garbage at a glance.
-void drawAppearingCell(Program& program, int x, int y, int colour) {
+// Garbage and appearing blocks share their shadow; the inner right line of an appearing block
+// starts innerRightTop pixels lower, so (R-1, T) keeps the fill colour and tells them apart.
+void drawShadedCell(Program& program, int x, int y, int colour, int innerRightTop) {
     ScreenServices& screen = program.screen;
     const int w = program.cellGeometry.cellWidth, h = program.cellGeometry.cellHeight;
     const int l = x, t = y, r = x + w - 1, b = y + h - 1;
@@ -87,7 +77,17 @@ void drawAppearingCell(Program& program, int x, int y, int colour) {
     screen.drawLine(l, b, r, b);
     screen.drawLine(l + 1, b - 1, r, b - 1);
     screen.drawLine(r, t, r, b);
-    screen.drawLine(r - 1, t + 1, r - 1, b);
+    screen.drawLine(r - 1, t + innerRightTop, r - 1, b);
+}
+
+}  // namespace
+
+void drawGarbageCell(Program& program, int x, int y, int colour) {
+    drawShadedCell(program, x, y, colour, 0);
+}
+
+void drawAppearingCell(Program& program, int x, int y, int colour) {
+    drawShadedCell(program, x, y, colour, 1);
 }
 
 }  // namespace morvex
