@@ -32,17 +32,22 @@ enum Site : uint16_t {
 
 int errorNumberOf(int err, bool writing) {
     switch (err) {
-        case ENOENT: return kErrorFileNotFound;
-        case ENOTDIR: return kErrorPathNotFound;
+        case ENOENT:
+            return kErrorFileNotFound;
+        case ENOTDIR:
+            return kErrorPathNotFound;
         case EMFILE:
-        case ENFILE: return kErrorTooManyOpenFiles;
+        case ENFILE:
+            return kErrorTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case ETXTBSY:
-        case EEXIST: return kErrorAccessDenied;
-        default: return writing ? kErrorDiskWrite : kErrorDiskRead;
+        case EEXIST:
+            return kErrorAccessDenied;
+        default:
+            return writing ? kErrorDiskWrite : kErrorDiskRead;
     }
 }
 
@@ -68,7 +73,8 @@ int ConsoleServices::faultFor(FileStep step) {
 
 void ConsoleServices::fatalFileError(int errorNumber, uint16_t site) {
     char message[64];
-    std::snprintf(message, sizeof message, "Runtime error %03d at 0001:%04X.\r\n", errorNumber, site);
+    std::snprintf(message, sizeof message, "Runtime error %03d at 0001:%04X.\r\n", errorNumber,
+                  site);
     host_.writeOutput(message);
     throw ProgramExit{errorNumber};
 }
@@ -211,7 +217,9 @@ void ConsoleServices::writeBytes(const char* data, size_t size, uint16_t site) {
     }
 }
 
-void ConsoleServices::writeText(std::string_view text) { writeBytes(text.data(), text.size(), kSiteWrite); }
+void ConsoleServices::writeText(std::string_view text) {
+    writeBytes(text.data(), text.size(), kSiteWrite);
+}
 
 void ConsoleServices::writeChar(uint8_t c) {
     const char b = static_cast<char>(c);
@@ -223,7 +231,9 @@ void ConsoleServices::writeNumber(int32_t n) {
     writeBytes(digits.data(), digits.size(), kSiteWrite);
 }
 
-void ConsoleServices::writeLineEnd() { writeBytes("\r\n", 2, kSiteWrite); }
+void ConsoleServices::writeLineEnd() {
+    writeBytes("\r\n", 2, kSiteWrite);
+}
 
 void ConsoleServices::closeFile() {
     if (mode_ == FileMode::Reading) {

@@ -45,8 +45,10 @@ TEST_F(Files, ReadNumberSkipsBlanksAndLineEnds) {
         {"  42", {42}},
         {"\r\n\t-17 5", {-17, 5}},
         {"2147483647 -2147483648", {2147483647, INT32_MIN}},
-        {"7", {7, 0}},          // the end of the file reads as 0
-        {"  \x1a" "9", {0, 0}},  // a byte 26 stops the skip and reads as 0, without advancing
+        {"7", {7, 0}},  // the end of the file reads as 0
+        {"  \x1a"
+         "9",
+         {0, 0}},  // a byte 26 stops the skip and reads as 0, without advancing
         {"", {0}},
     };
     for (const NumberCase& c : cases) {

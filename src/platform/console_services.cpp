@@ -65,9 +65,13 @@ void ConsoleServices::startTone(int hz) {
     host_.setTone(host_.nowUs(), hz);
 }
 
-void ConsoleServices::stopTone() { host_.setTone(host_.nowUs(), 0); }
+void ConsoleServices::stopTone() {
+    host_.setTone(host_.nowUs(), 0);
+}
 
-void ConsoleServices::randomize() { rng_.seed(host_.clockSeed()); }
+void ConsoleServices::randomize() {
+    rng_.seed(host_.clockSeed());
+}
 
 int ConsoleServices::random(int n) {
     if (n <= 1) return 0;

@@ -41,7 +41,7 @@ struct FileFault {
 };
 
 class ConsoleServices {
-public:
+  public:
     ConsoleServices(Host& host, std::string directory);
     ~ConsoleServices();
     ConsoleServices(const ConsoleServices&) = delete;
@@ -80,11 +80,14 @@ public:
     [[noreturn]] void fatalFileError(int errorNumber, uint16_t site);
 
     // Test seams.
-    void injectFileFault(std::optional<FileFault> fault) { fault_ = fault; faultCount_ = 0; }
+    void injectFileFault(std::optional<FileFault> fault) {
+        fault_ = fault;
+        faultCount_ = 0;
+    }
     const std::string& directory() const { return directory_; }
     KeyQueue& keys() { return keys_; }
 
-private:
+  private:
     std::string pathOf(std::string_view name) const;
     int faultFor(FileStep step);
     [[noreturn]] void failWrite(int errnoValue, uint16_t site);

@@ -22,7 +22,7 @@ struct HeadlessIdle {};
 struct HeadlessAbandoned {};
 
 class HeadlessHost : public Host {
-public:
+  public:
     static constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 
     HeadlessHost() = default;
@@ -61,7 +61,7 @@ public:
     uint32_t clockSeed() override { return seed_; }
     void writeOutput(std::string_view text) override;
 
-private:
+  private:
     void deliverDue(KeyQueue& keys);
     int64_t nextKeyTime() const;
 

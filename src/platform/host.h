@@ -12,7 +12,7 @@ namespace morvex {
 class ScreenServices;
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // The framebuffer whose visual page the host presents, taking its record of changes.

@@ -16,7 +16,7 @@ struct Keystroke {
 };
 
 class KeyQueue {
-public:
+  public:
     static constexpr size_t kCapacity = 15;
 
     // A keystroke that finds the buffer full is dropped, as on the PC.
@@ -34,7 +34,7 @@ public:
     }
     void clear() { queue_.clear(); }
 
-private:
+  private:
     std::deque<Keystroke> queue_;
 };
 

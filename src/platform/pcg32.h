@@ -5,7 +5,7 @@
 namespace morvex {
 
 class Pcg32 {
-public:
+  public:
     void seed(uint64_t s) {
         state_ = 0;
         next();
@@ -28,7 +28,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr uint64_t kIncrement = 1442695040888963407ULL;
     uint64_t state_ = 0x853c49e6748fea9bULL;
 };

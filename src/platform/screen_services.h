@@ -26,7 +26,7 @@ struct Rect {
 };
 
 class ScreenServices {
-public:
+  public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 350;
     static constexpr int kPageCount = 2;
@@ -83,7 +83,7 @@ public:
     // The part of the visual page changed since the last call; empty when nothing changed.
     Rect takeVisualChanges();
 
-private:
+  private:
     void requireGraphics() const;
     void plot(int x, int y, uint8_t colour) {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;

@@ -10,8 +10,8 @@ namespace morvex {
 namespace {
 
 void writeEntry(ConsoleServices& console, const HighScoreEntry& entry) {
-    console.writeText(std::string_view(reinterpret_cast<const char*>(entry.name.data()),
-                                       entry.name.size()));
+    console.writeText(
+        std::string_view(reinterpret_cast<const char*>(entry.name.data()), entry.name.size()));
     console.writeNumber(entry.score);
     console.writeLineEnd();
     console.writeNumber(entry.lines);

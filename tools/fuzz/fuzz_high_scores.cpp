@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         loadHighScores(program);
     } catch (const ProgramExit& exit) {
-        if (exit.status != 106 || host.output().rfind("Runtime error 106 at ", 0) != 0) std::abort();
+        if (exit.status != 106 || host.output().rfind("Runtime error 106 at ", 0) != 0)
+            std::abort();
         return 0;
     }
     const HighScoreTable loaded = program.highScoreTable;

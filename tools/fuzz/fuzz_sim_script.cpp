@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (end == std::string_view::npos) end = text.size();
         morvex::SimCommand command;
         std::string error;
-        if (!morvex::parseScriptLine(text.substr(start, end - start), command, error) && error.empty())
+        if (!morvex::parseScriptLine(text.substr(start, end - start), command, error) &&
+            error.empty())
             std::abort();
         start = end + 1;
     }

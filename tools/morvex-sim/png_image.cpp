@@ -50,7 +50,8 @@ bool readPngRgb(const std::string& path, RgbImage& image) {
     image.height = static_cast<int>(img.height);
     image.pixels.resize(static_cast<size_t>(image.width) * image.height);
     for (size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+        image.pixels[i] =
+            (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
     return true;
 }
 

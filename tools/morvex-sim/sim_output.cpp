@@ -46,9 +46,9 @@ std::string stateJson(const Program& p, int64_t clockUs) {
       << ", \"blockSet\": " << s.blockSet << ", \"effectsSpeed\": " << s.effectsSpeed
       << ", \"amoeba\": " << s.amoeba << ", \"appearingBlocks\": " << s.appearingBlocks
       << ", \"soundOn\": " << (s.soundOn ? "true" : "false") << "},\n";
-    o << "  \"keyBindings\": {\"moveLeft\": " << int{k.moveLeft} << ", \"moveRight\": "
-      << int{k.moveRight} << ", \"rotate\": " << int{k.rotate} << ", \"drop\": " << int{k.drop}
-      << ", \"speedDown\": " << int{k.speedDown} << "},\n";
+    o << "  \"keyBindings\": {\"moveLeft\": " << int{k.moveLeft}
+      << ", \"moveRight\": " << int{k.moveRight} << ", \"rotate\": " << int{k.rotate}
+      << ", \"drop\": " << int{k.drop} << ", \"speedDown\": " << int{k.speedDown} << "},\n";
     o << "  \"gameState\": {\"score\": " << g.score << ", \"lines\": " << g.lines
       << ", \"level\": " << g.level << ", \"fallDelay\": " << g.fallDelay
       << ", \"nextPiece\": " << g.nextPiece
@@ -63,8 +63,8 @@ std::string stateJson(const Program& p, int64_t clockUs) {
       << ", \"fillColour\": " << f.fillColour << ", \"matrix\": [";
     for (int x = 0; x < 4; ++x) o << (x ? "," : "") << numberArray(f.matrix[x], 0, 4);
     o << "]},\n";
-    o << "  \"amoebaState\": {\"counter\": " << p.amoebaState.counter << ", \"cellX\": "
-      << p.amoebaState.cellX << ", \"cellY\": " << p.amoebaState.cellY << "},\n";
+    o << "  \"amoebaState\": {\"counter\": " << p.amoebaState.counter
+      << ", \"cellX\": " << p.amoebaState.cellX << ", \"cellY\": " << p.amoebaState.cellY << "},\n";
     o << "  \"highScoreTable\": [";
     for (size_t i = 0; i < p.highScoreTable.entries.size(); ++i) {
         const HighScoreEntry& e = p.highScoreTable.entries[i];

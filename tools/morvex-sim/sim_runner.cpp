@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/program.h"
-#include "png_image.h"
 #include "platform/tone_synth.h"
+#include "png_image.h"
 #include "sim_output.h"
 
 namespace morvex {
@@ -34,12 +34,15 @@ SimRunner::~SimRunner() {
     if (thread_.joinable()) thread_.join();
 }
 
-int64_t SimRunner::clockUs() { return host_.nowUs(); }
+int64_t SimRunner::clockUs() {
+    return host_.nowUs();
+}
 
 bool SimRunner::execute(const SimCommand& command, std::string& error) {
     const Program& p = *program_;
     switch (command.kind) {
-        case SimCommand::Kind::None: return true;
+        case SimCommand::Kind::None:
+            return true;
         case SimCommand::Kind::Key:
             if (exited()) return true;
             for (const Keystroke& k : command.keys) host_.scheduleKeyNow(k);

@@ -20,7 +20,7 @@ struct SimOptions {
 };
 
 class SimRunner {
-public:
+  public:
     explicit SimRunner(const SimOptions& options);
     ~SimRunner();
     SimRunner(const SimRunner&) = delete;
@@ -37,7 +37,7 @@ public:
     Program& program() { return *program_; }
     HeadlessHost& host() { return host_; }
 
-private:
+  private:
     HeadlessHost host_;
     std::unique_ptr<Program> program_;
     std::thread thread_;

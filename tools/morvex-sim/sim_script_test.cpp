@@ -14,13 +14,13 @@ struct KeyNameCase {
 
 TEST(SimScript, KeyNames) {
     const KeyNameCase cases[] = {
-        {"Up", 0, true, 72},      {"Down", 0, true, 80},  {"Left", 0, true, 75},
-        {"Right", 0, true, 77},   {"Home", 0, true, 71},  {"PgDn", 0, true, 81},
-        {"F1", 0, true, 59},      {"F10", 0, true, 68},   {"F11", 0, true, 133},
-        {"F12", 0, true, 134},    {"Enter", 13, false, 0}, {"Esc", 27, false, 0},
+        {"Up", 0, true, 72},        {"Down", 0, true, 80},   {"Left", 0, true, 75},
+        {"Right", 0, true, 77},     {"Home", 0, true, 71},   {"PgDn", 0, true, 81},
+        {"F1", 0, true, 59},        {"F10", 0, true, 68},    {"F11", 0, true, 133},
+        {"F12", 0, true, 134},      {"Enter", 13, false, 0}, {"Esc", 27, false, 0},
         {"Backspace", 8, false, 0}, {"Ctrl-A", 1, false, 0}, {"Ctrl-Q", 17, false, 0},
-        {"Ctrl-Z", 26, false, 0}, {"K", 'K', false, 0},  {";", ';', false, 0},
-        {"0", 0, false, 0},       {"255", 255, false, 0}, {"7", 7, false, 0},
+        {"Ctrl-Z", 26, false, 0},   {"K", 'K', false, 0},    {";", ';', false, 0},
+        {"0", 0, false, 0},         {"255", 255, false, 0},  {"7", 7, false, 0},
     };
     for (const KeyNameCase& c : cases) {
         const auto k = parseKeyName(c.name);

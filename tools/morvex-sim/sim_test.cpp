@@ -19,7 +19,8 @@ std::string defaultHighScoreFile() {
     return file;
 }
 
-CommandResult runSim(const TempDir& dir, const std::string& script, const std::string& options = "") {
+CommandResult runSim(const TempDir& dir, const std::string& script,
+                     const std::string& options = "") {
     dir.write("script.txt", script);
     return runCommand(std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " " + options + " " +
                       dir.file("script.txt") + " 2>&1");
@@ -84,7 +85,8 @@ TEST(Sim, TheSameSeedAndScriptGiveTheSameRun) {
     std::string states[2];
     for (std::string& state : states) {
         TempDir dir;
-        const CommandResult r = runSim(dir, script + "state " + dir.file("s.json") + "\n", "--seed 7");
+        const CommandResult r =
+            runSim(dir, script + "state " + dir.file("s.json") + "\n", "--seed 7");
         EXPECT_EQ(r.status, 0) << r.output;
         state = dir.read("s.json");
     }
@@ -102,8 +104,9 @@ TEST(Sim, ABadScriptLineStopsWithItsNumber) {
 
 TEST(Sim, StandardInputAnswersEachCommandWithTheClock) {
     TempDir dir;
-    const CommandResult r = runCommand("printf 'wait 40\\nwait 2\\nkey Ctrl-Q\\nwait 20\\n' | " +
-                                       std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " -");
+    const CommandResult r =
+        runCommand("printf 'wait 40\\nwait 2\\nkey Ctrl-Q\\nwait 20\\n' | " +
+                   std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " -");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output.substr(0, 12), "ok 40\nok 42\n") << r.output;
     EXPECT_NE(r.output.find("status: exited 1 at 52 ms"), std::string::npos) << r.output;
