@@ -9,11 +9,13 @@ namespace morvex {
 
 namespace {
 
-// At its natural size 4 the stroked font draws one pixel per font unit across and 8/7 of a
-// pixel down: the capitals, 21 units tall, stand 24 pixels high, while a six-letter title stays
-// narrow enough for the 180-pixel title box and for the gap between the title screen's spinners.
+// At its natural size 4 the stroked font draws 0.8 of a pixel per font unit across and 8/7 of a
+// pixel down: the capitals, 21 units tall, stand 24 pixels high, a six-letter title sits well
+// inside the 180-pixel title box and between the title screen's spinners, and at five sevenths a
+// high-score name of 23 ordinary letters and its cursor stays inside the name field that name
+// entry clears (x 70 to 360), so Backspace leaves no remnants.
 constexpr int kTriplexNaturalSize = 4;
-constexpr double kTriplexUnitWidthPx = 1.0;
+constexpr double kTriplexUnitWidthPx = 0.8;
 constexpr double kTriplexUnitHeightPx = 8.0 / 7.0;
 
 int roundToPixel(double v) {

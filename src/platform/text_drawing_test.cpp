@@ -310,6 +310,22 @@ TEST_F(TextDrawing, UserCharSizeScalesTheStrokedFontUntilTheNextStyle) {
     EXPECT_EQ(screen.textWidth(name), naturalWidth);
 }
 
+// Name entry clears x 70 to 360 before it redraws a name: 23 typed letters and the cursor must
+// stay inside, or Backspace would leave pieces of old letters behind.
+TEST_F(TextDrawing, A23LetterNameAndItsCursorFitTheNameField) {
+    for (const char* name : {"ABCDEFGHIJKLMNOPQRSTUVW_", "abcdefghijklmnopqrstuvw_",
+                             "Pqrstuvwxyz ABCDEFGHIJK_"}) {
+        screen.clearPage();
+        screen.setTextStyle(Font::Triplex, 4);
+        screen.setUserCharSize(5, 7, 5, 7);
+        screen.setTextJustify(H::Left, V::Centre);
+        screen.drawText(70, 98, name);
+        const Ink got = ink();
+        EXPECT_GE(got.box.x1, 70) << name;
+        EXPECT_LE(got.box.x2, 360) << name;
+    }
+}
+
 TEST_F(TextDrawing, BytesOutsideTheStrokedRepertoireAdvanceLikeASpace) {
     drawOnly(Font::Triplex, 4, H::Left, V::Top, 100, 100, "A B");
     const std::vector<uint8_t> withSpace(screen.page(0), screen.page(0) + 640 * 350);
