@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console_services.h"
@@ -80,7 +81,8 @@ void ConsoleServices::fatalFileError(int errorNumber, uint16_t site) {
 }
 
 bool ConsoleServices::fileExists(std::string_view name) {
-    const int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would hold the existence test until some writer came.
+    const int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     const bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -91,17 +93,23 @@ bool ConsoleServices::fileExists(std::string_view name) {
 void ConsoleServices::openForReading(std::string_view name) {
     if (mode_ != FileMode::None) fatalFileError(kErrorTooManyOpenFiles, kSiteOpen);
     int err = faultFor(FileStep::Open);
-    const int fd = err ? -1 : ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = err ? -1 : ::open(pathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) fatalFileError(errorNumberOf(err ? err : errno, false), kSiteOpen);
     fd_ = fd;
     mode_ = FileMode::Reading;
     readBuffer_.clear();
     readPos_ = 0;
     readEof_ = false;
+    bytesRead_ = 0;
 }
 
 bool ConsoleServices::fillReadBuffer() {
-    if (readEof_) return false;
+    // The game's files are a few hundred bytes; what lies beyond kMaxReadBytes (an endless
+    // device, say) reads as the end of the file, so a load always comes to an end.
+    if (readEof_ || bytesRead_ >= kMaxReadBytes) {
+        readEof_ = true;
+        return false;
+    }
     readBuffer_.resize(4096);
     const int err = faultFor(FileStep::Read);
     ssize_t got;
@@ -110,6 +118,7 @@ bool ConsoleServices::fillReadBuffer() {
     } while (got < 0 && !err && errno == EINTR);
     if (got < 0) fatalFileError(errorNumberOf(err ? err : errno, false), kSiteRead);
     readBuffer_.resize(static_cast<size_t>(got));
+    bytesRead_ += static_cast<size_t>(got);
     readPos_ = 0;
     if (got == 0) readEof_ = true;
     return got > 0;
@@ -184,7 +193,16 @@ void ConsoleServices::failWrite(int errnoValue, uint16_t site) {
 void ConsoleServices::createFile(std::string_view name) {
     if (mode_ != FileMode::None) fatalFileError(kErrorTooManyOpenFiles, kSiteCreate);
     finalPath_ = pathOf(name);
-    const std::string dir = directory_.empty() ? std::string(".") : directory_;
+    // A player who keeps the file elsewhere through a symbolic link keeps it there: the new file
+    // replaces the one the link points to, not the link.
+    struct stat link {};
+    if (::lstat(finalPath_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* target = ::realpath(finalPath_.c_str(), nullptr)) {
+            finalPath_ = target;
+            std::free(target);
+        }
+    }
+    const std::string dir = finalPath_.substr(0, finalPath_.rfind('/'));
     int err = faultFor(FileStep::Create);
     int fd = -1;
     // A new name of our own beside the file: O_EXCL never follows or reuses what is there.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/console_services.h"
 #include "platform/headless_host.h"
 #include "platform/program_exit.h"
@@ -136,6 +138,36 @@ TEST_F(Files, AFailedSaveKeepsThePreviousFile) {
         EXPECT_EQ(dir.names(), std::vector<std::string>{"keep"});
     }
     console.injectFileFault(std::nullopt);
+}
+
+// A file kept elsewhere through a symbolic link is saved where the link points, and the link
+// stays; a dangling link is replaced by the file.
+TEST_F(Files, SavingThroughASymbolicLinkKeepsTheLink) {
+    testing::TempDir elsewhere;
+    elsewhere.write("kept", "old");
+    std::filesystem::create_symlink(elsewhere.file("kept"), dir.file("linked"));
+    std::filesystem::create_symlink(elsewhere.file("missing"), dir.file("dangling"));
+    for (const char* name : {"linked", "dangling"}) {
+        console.createFile(name);
+        console.writeText("new");
+        console.closeFile();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("linked")));
+    EXPECT_EQ(elsewhere.read("kept"), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("dangling")));
+    EXPECT_EQ(dir.read("dangling"), "new");
+    EXPECT_EQ(elsewhere.names(), std::vector<std::string>{"kept"});
+}
+
+// An endless device reads as a file that ends, so a load always finishes.
+TEST_F(Files, AnEndlessFileReadsAsEndingAfterSixteenMegabytes) {
+    std::filesystem::create_symlink("/dev/zero", dir.file("endless"));
+    ASSERT_TRUE(console.fileExists("endless"));
+    console.openForReading("endless");
+    EXPECT_EQ(console.readChar(), 0);
+    EXPECT_EQ(console.readNumber(), 0);  // skipped zero bytes up to the end
+    EXPECT_EQ(console.readChar(), 26);
+    console.closeFile();
 }
 
 TEST_F(Files, AFullDiskEndsWith101AndTheMessage) {

@@ -111,6 +111,8 @@ class ConsoleServices {
     std::vector<uint8_t> readBuffer_;
     size_t readPos_ = 0;
     bool readEof_ = false;
+    size_t bytesRead_ = 0;
+    static constexpr size_t kMaxReadBytes = size_t{16} << 20;
 
     std::optional<FileFault> fault_;
     int faultCount_ = 0;

@@ -1,0 +1,249 @@
+// Saving the two data files on a full disk or in a read-only directory: every step of a save
+// fails in turn (the creation, each write, the flush, the close, the rename). The file that was
+// there stays byte for byte, nothing is left beside it, and the program stops with "Runtime error
+// NNN at SSSS:OOOO." and NNN as its exit status, the screen mode as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "platform/headless_host.h"
+#include "platform/program_exit.h"
+#include "screens/high_scores.h"
+#include "screens/key_bindings.h"
+#include "testing/temp_dir.h"
+
+namespace morvex {
+namespace {
+
+using testing::TempDir;
+
+// Ten records with names, scores and lines that differ from the defaults in every field.
+std::string earlierHighScores() {
+    std::string file;
+    for (int place = 1; place <= 10; ++place) {
+        std::string name = "Earlier " + std::to_string(place);
+        name.resize(25, ' ');
+        file += name + std::to_string(2000 - 100 * place) + "\r\n" + std::to_string(20 - place) +
+                "\r\n";
+    }
+    return file;
+}
+
+// How a run that should have stopped did stop: its status and the one message it printed.
+struct Stop {
+    int status = -1;    // -1: it did not stop
+    int number = -1;    // NNN of the message
+    std::string place;  // SSSS:OOOO of the message
+    std::string output;
+};
+
+template <typename F>
+Stop stopOf(HeadlessHost& host, F run) {
+    Stop stop;
+    try {
+        run();
+    } catch (const ProgramExit& e) {
+        stop.status = e.status;
+    }
+    stop.output = host.output();
+    static const std::regex message(R"(Runtime error (\d{3}) at ([0-9A-F]{4}:[0-9A-F]{4})\.\r\n)");
+    std::smatch m;
+    if (std::regex_match(stop.output, m, message)) {
+        stop.number = std::stoi(m[1]);
+        stop.place = m[2];
+    }
+    return stop;
+}
+
+// One of the program's saves of a data file.
+struct Save {
+    const char* name;
+    const char* file;
+    std::optional<std::string> previous;    // the file before the save; none on a first run
+    int writes;                             // write calls in one save
+    bool atStartUp;                         // still in text mode when it fails
+    std::function<void(Program&)> prepare;  // what is in memory before the save
+    std::function<void(Program&)> save;
+};
+
+const Save kSaves[] = {
+    {"the high scores after a name", kHighScoreFileName, earlierHighScores(), 50, false,
+     [](Program& p) {
+         loadHighScores(p);
+         p.highScoreTable.entries[3].score = 1777;
+     },
+     [](Program& p) { saveHighScores(p); }},
+    // Ten records of name, score, line end, lines and line end: fifty writes.
+    {"the default high scores of a first run", kHighScoreFileName, std::nullopt, 50, true,
+     [](Program&) {}, [](Program& p) { startUp(p); }},
+    {"the key bindings", kKeyFileName, std::string("abcde"), 5, false,
+     [](Program& p) {
+         loadKeyBindings(p);
+         p.keyBindings.rotate = ' ';
+     },
+     [](Program& p) { saveKeyBindings(p); }},
+};
+
+struct Medium {
+    const char* name;
+    int errnoValue;
+    int errorNumber;
+};
+
+const Medium kMedia[] = {
+    {"full disk", ENOSPC, kErrorDiskWrite},
+    {"read-only file system", EROFS, kErrorAccessDenied},
+    {"directory without write access", EACCES, kErrorAccessDenied},
+};
+
+struct SaveFaults : ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(SaveFaults, EveryStepFailingKeepsThePreviousFileAndStopsWithTheMessage) {
+    const Save& save = kSaves[std::get<0>(GetParam())];
+    const Medium& medium = kMedia[std::get<1>(GetParam())];
+    std::vector<std::pair<FileStep, int>> steps = {{FileStep::Create, 1}};
+    for (int n = 1; n <= save.writes; ++n) steps.push_back({FileStep::Write, n});
+    steps.insert(steps.end(), {{FileStep::Flush, 1}, {FileStep::Close, 1}, {FileStep::Rename, 1}});
+
+    std::map<FileStep, std::set<std::string>> places;
+    for (const auto& [step, occurrence] : steps) {
+        SCOPED_TRACE("step " + std::to_string(static_cast<int>(step)) + " #" +
+                     std::to_string(occurrence));
+        TempDir dir;
+        if (save.previous) dir.write(save.file, *save.previous);
+        HeadlessHost host;
+        Program program(host, dir.path());
+        save.prepare(program);
+        program.console.injectFileFault(FileFault{step, occurrence, medium.errnoValue});
+        const Stop stop = stopOf(host, [&] { save.save(program); });
+
+        EXPECT_EQ(stop.status, medium.errorNumber);
+        EXPECT_EQ(stop.number, stop.status) << stop.output;
+        if (save.previous) {
+            EXPECT_EQ(dir.names(), std::vector<std::string>{save.file});
+            EXPECT_EQ(dir.read(save.file), *save.previous);
+        } else {
+            EXPECT_EQ(dir.names(), std::vector<std::string>{});
+        }
+        // At start-up the message goes out in text mode; later the graphics stay as they were.
+        EXPECT_EQ(host.displayOpen(), false);
+        places[step].insert(stop.place);
+    }
+    // The message names the failing place: one for each step, the same for every write.
+    std::set<std::string> all;
+    for (const auto& [step, seen] : places) {
+        EXPECT_EQ(seen.size(), 1u) << "step " << static_cast<int>(step);
+        all.insert(seen.begin(), seen.end());
+    }
+    EXPECT_EQ(all.size(), places.size());
+}
+
+std::string saveFaultName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    static const char* const saves[] = {"HighScores", "FirstRunHighScores", "KeyBindings"};
+    static const char* const media[] = {"FullDisk", "ReadOnlyFileSystem", "NoWriteAccess"};
+    return std::string(saves[std::get<0>(info.param)]) + "On" + media[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndMedia, SaveFaults,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, 3)),
+                         saveFaultName);
+
+// The start-up failure through the whole program: the status comes back from runProgram and
+// graphics never start.
+TEST(SaveFaultsAtStartUp, RunProgramEndsWithTheNumberOfTheMessage) {
+    TempDir dir;
+    HeadlessHost host;
+    Program program(host, dir.path());
+    program.console.injectFileFault(FileFault{FileStep::Write, 17, ENOSPC});
+    EXPECT_EQ(runProgram(program), kErrorDiskWrite);
+    EXPECT_EQ(host.output().rfind("Runtime error 101 at ", 0), 0u) << host.output();
+    EXPECT_FALSE(program.screen.graphicsOpen());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+// The same faults reached through the screens that save: the high-score screen after a name is
+// typed and the key-bindings screen after its five keys. They stop in graphics mode.
+struct ScreenSave {
+    const char* name;
+    const char* file;
+    std::string previous;
+    std::vector<Keystroke> keys;
+    std::function<void(Program&)> run;
+};
+
+TEST(SaveFaultsOnScreens, StopInGraphicsModeAndKeepThePreviousFile) {
+    const ScreenSave cases[] = {
+        {"high scores",
+         kHighScoreFileName,
+         earlierHighScores(),
+         {Keystroke::plain('A'), Keystroke::plain(kKeyEnter)},
+         [](Program& p) {
+             loadHighScores(p);
+             p.gameState.score = 5000;
+             p.gameState.lines = 40;
+             showHighScores(p);
+         }},
+        {"key bindings",
+         kKeyFileName,
+         "abcde",
+         {Keystroke::plain('q'), Keystroke::plain('w'), Keystroke::plain('e'),
+          Keystroke::plain('r'), Keystroke::plain('t')},
+         [](Program& p) {
+             loadKeyBindings(p);
+             redefineKeys(p);
+         }},
+    };
+    for (const ScreenSave& c : cases) {
+        for (FileStep step : {FileStep::Create, FileStep::Write, FileStep::Flush, FileStep::Close,
+                              FileStep::Rename}) {
+            SCOPED_TRACE(std::string(c.name) + " step " + std::to_string(static_cast<int>(step)));
+            TempDir dir;
+            dir.write(c.file, c.previous);
+            HeadlessHost host;
+            Program program(host, dir.path());
+            program.screen.openGraphics();
+            program.imageBuffer.assign(program.screen.imageSize(230, 0, 409, 39), 0);
+            int64_t at = 0;
+            for (const Keystroke& k : c.keys) host.scheduleKey(at += 1000, k);
+            program.console.injectFileFault(FileFault{step, 1, ENOSPC});
+            const Stop stop = stopOf(host, [&] { c.run(program); });
+            EXPECT_EQ(stop.status, kErrorDiskWrite);
+            EXPECT_EQ(stop.number, kErrorDiskWrite) << stop.output;
+            EXPECT_TRUE(host.displayOpen());
+            EXPECT_EQ(dir.names(), std::vector<std::string>{c.file});
+            EXPECT_EQ(dir.read(c.file), c.previous);
+        }
+    }
+}
+
+// A directory that really is read-only. Root writes there all the same, so as root this says
+// nothing and is skipped; the injected faults above stand in for it.
+TEST(SaveFaultsReal, AReadOnlyDirectoryKeepsThePreviousFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
+    TempDir dir;
+    dir.write(kHighScoreFileName, earlierHighScores());
+    HeadlessHost host;
+    Program program(host, dir.path());
+    loadHighScores(program);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const Stop stop = stopOf(host, [&] { saveHighScores(program); });
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(stop.status, kErrorAccessDenied);
+    EXPECT_EQ(stop.number, kErrorAccessDenied) << stop.output;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
+    EXPECT_EQ(dir.read(kHighScoreFileName), earlierHighScores());
+}
+
+}  // namespace
+}  // namespace morvex

@@ -1,0 +1,165 @@
+// Whole games played by the bot through the options screen, every landing checked; and faults
+// played into a game, which the checks must find.
+#include "game_bot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "sim_runner.h"
+#include "soak.h"
+#include "testing/temp_dir.h"
+
+namespace morvex::bot {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+// Five games that between them take every value of every option, most at a high starting level
+// with quick effects, so that they end soon.
+const GameOptions kSample[] = {
+    {{1, 0, 9, 0, 0, 2, 0, 0}}, {{0, 1, 9, 1, 1, 0, 1, 1}}, {{1, 2, 0, 2, 2, 1, 2, 2}},
+    {{0, 3, 9, 3, 3, 2, 3, 0}}, {{1, 4, 5, 4, 0, 2, 4, 1}},
+};
+
+TEST(BotGames, ASampleOfEveryOptionPlaysToTheEndWithEveryCheckHolding) {
+    testing::TempDir dir;
+    SoakSettings settings;
+    settings.directory = dir.path();
+    settings.games = static_cast<int>(std::size(kSample));
+    settings.seed = 11;
+    settings.rebindChance = 0;
+    settings.viewChance = 0;
+    settings.options = [](int game, std::mt19937&) { return kSample[game]; };
+    settings.plan = [](int, std::mt19937&) {
+        GamePlan plan;
+        plan.plannedPieces = 25;
+        plan.waitChance = 0.4;
+        plan.soundToggleChance = 0.05;
+        return plan;
+    };
+    std::vector<GameReport> reports;
+    settings.progress = [&](const GameReport& r) { reports.push_back(r); };
+    const SoakFigures figures = playGames(settings);
+    EXPECT_EQ(joined(figures.failures), "");
+    ASSERT_EQ(reports.size(), std::size(kSample));
+    for (const GameReport& r : reports) {
+        EXPECT_FALSE(r.lost) << describe(r.options);
+        EXPECT_GE(r.pieces, 10) << describe(r.options);
+    }
+    // The checks of cleared rows, of the hazards and of a new entry in the table have had work.
+    EXPECT_GT(figures.lines, 0);
+    EXPECT_GT(figures.hazardWaits, 0);
+    EXPECT_GT(figures.highScoreEntries, 0);
+    EXPECT_EQ(figures.landingsChecked, figures.pieces);
+}
+
+// Each game in a run of its own: the bindings changed with F10 and the table changed by the game
+// must be what the next run starts with; the table looked at with F1 stays as it is; Esc ends a
+// game without the banner and without ranking it.
+TEST(BotGames, RebindingLookingAndEscHoldAcrossRuns) {
+    testing::TempDir dir;
+    SoakSettings settings;
+    settings.directory = dir.path();
+    settings.games = 3;
+    settings.seed = 5;
+    settings.gamesPerRun = 1;
+    settings.rebindChance = 1;
+    settings.viewChance = 1;
+    settings.options = [](int game, std::mt19937&) { return kSample[game]; };
+    settings.plan = [](int game, std::mt19937&) {
+        GamePlan plan;
+        plan.plannedPieces = 8;
+        plan.abandonChance = game == 1 ? 0.3 : 0;
+        return plan;
+    };
+    const SoakFigures figures = playGames(settings);
+    EXPECT_EQ(joined(figures.failures), "");
+    EXPECT_EQ(figures.runs, 3);
+    EXPECT_EQ(figures.rebinds, 3);
+    EXPECT_EQ(figures.abandoned, 1);
+}
+
+// A fault played into the game at the start of its third piece, and what the checks must say.
+struct Fault {
+    const char* name;
+    std::function<void(Program&)> play;
+    const char* found;
+};
+
+const Fault kFaults[] = {
+    {"a pixel left of the panels", [](Program& p) { p.screen.writePixel(5, 5, 14); },
+     "outside the well"},
+    {"a pixel on page 1",
+     [](Program& p) {
+         p.screen.setActivePage(1);
+         p.screen.writePixel(5, 5, 14);
+         p.screen.setActivePage(0);
+     },
+     "page 1"},
+    {"points taken away", [](Program& p) { p.gameState.score -= 7; }, "score"},
+    {"a line counted twice", [](Program& p) { p.gameState.lines += 1; }, "lines"},
+    {"a level gained for nothing", [](Program& p) { p.gameState.level += 1; }, "level"},
+    {"a piece counted twice", [](Program& p) { p.gameState.statistics[1] += 1; }, "statistics"},
+    {"the preview lying", [](Program& p) { p.gameState.nextPiece = p.gameState.nextPiece % 7 + 1; },
+     "preview said"},
+    {"a settled block vanishing",
+     [](Program& p) {
+         p.screen.setFillColour(0);
+         for (int x = 230; x < 410; x += 18)
+             if (p.screen.readPixel(x, 336) != 0) {
+                 p.screen.fillBar(x, 336, x + 17, 349);
+                 break;
+             }
+     },
+     "while the piece fell"},
+    {"a tone left on", [](Program& p) { p.console.startTone(440); }, "tone"},
+    {"the amoeba at work while off", [](Program& p) { p.amoebaState.counter = 50; }, "amoeba"},
+    {"the piece off the grid", [](Program& p) { p.fallingPiece.originX += 1; }, "off the grid"},
+};
+
+TEST(BotChecks, FindEveryFaultPlayedIntoAGame) {
+    for (const Fault& fault : kFaults) {
+        SCOPED_TRACE(fault.name);
+        testing::TempDir dir;
+        SimRunner sim({dir.path(), 3, false});
+        GameBot bot(sim, 3);
+        bot.onTurn = [&](Program& p, int turn) {
+            if (turn == 3) fault.play(p);
+        };
+        GamePlan plan;
+        plan.plannedPieces = 6;
+        plan.waitChance = 0;
+        plan.soundToggleChance = 0;
+        plan.speedDownChance = 0;
+        // Starting garbage gives the settled blocks; no hazard changes the well meanwhile.
+        const GameReport report = bot.playGame({{1, 0, 9, 2, 0, 2, 0, 0}}, plan);
+        const std::string failures = joined(report.failures);
+        EXPECT_NE(failures.find(fault.found), std::string::npos) << failures;
+    }
+}
+
+// The same game without a fault passes: the faults above are what the checks find.
+TEST(BotChecks, TheSameGameWithoutAFaultPasses) {
+    testing::TempDir dir;
+    SimRunner sim({dir.path(), 3, false});
+    GameBot bot(sim, 3);
+    GamePlan plan;
+    plan.plannedPieces = 6;
+    plan.waitChance = 0;
+    plan.soundToggleChance = 0;
+    plan.speedDownChance = 0;
+    const GameReport report = bot.playGame({{1, 0, 9, 2, 0, 2, 0, 0}}, plan);
+    EXPECT_EQ(joined(report.failures), "");
+    EXPECT_FALSE(report.lost);
+}
+
+}  // namespace
+}  // namespace morvex::bot
