@@ -1,5 +1,6 @@
 #include "platform/tone_stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace morvex {
@@ -14,10 +15,17 @@ void ToneStream::setTone(int64_t atUs, int hz) {
 void ToneStream::fill(int64_t nowUs, int16_t* out, size_t count) {
     // This buffer begins with the sound of the program time kLatencyUs ago.
     const int64_t heardUs = nowUs - kLatencyUs;
-    const int64_t expected = toneSampleAt(heardUs - originUs_);
-    if (!anchored_ || std::llabs(synth_.position() - expected) > kResyncSamples) {
+    const int64_t driftSamples = synth_.position() - toneSampleAt(heardUs - originUs_);
+    if (!anchored_ || (std::llabs(driftSamples) > kResyncSamples && synth_.silent())) {
         originUs_ = heardUs - synth_.position() * 1000000 / kToneSampleRate;
         anchored_ = true;
+    } else if (std::llabs(driftSamples) > kResyncSamples) {
+        // Only what lies beyond the tolerance is taken back, a little per buffer.
+        const int64_t excess =
+            driftSamples > 0 ? driftSamples - kResyncSamples : driftSamples + kResyncSamples;
+        const int64_t slewUs =
+            static_cast<int64_t>(count) * 1000000 / kToneSampleRate / kSlewDivisor;
+        originUs_ -= std::clamp(excess * 1000000 / kToneSampleRate, -slewUs, slewUs);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -17,8 +17,11 @@ class ToneStream {
     // Every change sounds this long after the program made it: long enough that it has arrived
     // before the buffer that plays it is filled, whatever the device's buffer and its jitter.
     static constexpr int64_t kLatencyUs = 40000;
-    // The device's clock and the program's drift apart slowly; past this they are tied anew.
+    // The device's clock and the program's drift apart slowly; past this they are tied anew, at
+    // once while all is silent, and while a tone sounds by at most 1/kSlewDivisor of each
+    // buffer's length, so that no step of a sounding sequence is bent by more than that.
     static constexpr int64_t kResyncSamples = kToneSampleRate / 50;
+    static constexpr int64_t kSlewDivisor = 32;
 
     // From the game's thread: from atUs of the program clock on, sound hz (0: silence).
     void setTone(int64_t atUs, int hz);

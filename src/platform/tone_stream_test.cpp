@@ -126,5 +126,45 @@ TEST(ToneStream, ADriftingDeviceClockKeepsTheLatencyBounded) {
     EXPECT_EQ(tones, 19);
 }
 
+// The lengths in samples of the steps of a sequence that alternates two pitches whose half-waves
+// are `low` and `high` samples long: a step ends where the next pitch's first full half-wave
+// begins, so each length is exact to within one half-wave.
+std::vector<int64_t> alternatingStepLengths(const std::vector<int16_t>& out, int64_t low,
+                                            int64_t high) {
+    const std::vector<int64_t> starts = halfWaveStarts(out);
+    std::vector<int64_t> boundaries;
+    int64_t current = 0;
+    for (size_t i = 1; i < starts.size(); ++i) {
+        const int64_t gap = starts[i] - starts[i - 1];
+        if ((gap == low || gap == high) && gap != current) {
+            boundaries.push_back(starts[i - 1]);
+            current = gap;
+        }
+    }
+    std::vector<int64_t> lengths;
+    for (size_t i = 1; i < boundaries.size(); ++i)
+        lengths.push_back(boundaries[i] - boundaries[i - 1]);
+    return lengths;
+}
+
+TEST(ToneStream, AFastDeviceNeverBendsAStepOfASoundingSequence) {
+    // 2% fast: the clocks are 20 ms apart after a second, in the middle of the sequence.
+    Device fast;
+    fast.samplesPerSecond = kToneSampleRate * 1.02;
+    // Three seconds of 7 ms steps with no silence between them, 2000 Hz and 4000 Hz in turn.
+    std::vector<ToneChange> changes;
+    constexpr int kSteps = 430;
+    for (int i = 0; i < kSteps; ++i) changes.push_back({100000 + i * 7000, i % 2 ? 4000 : 2000});
+    changes.push_back({100000 + kSteps * 7000, 0});
+    const std::vector<int16_t> out = play(fast, changes, 3300000);
+
+    const std::vector<int64_t> lengths = alternatingStepLengths(out, 12, 6);
+    ASSERT_EQ(lengths.size(), static_cast<size_t>(kSteps - 1));
+    constexpr int64_t kStepSamples = 7 * kToneSampleRate / 1000;
+    constexpr int64_t kHalfMsSamples = kToneSampleRate / 2000;
+    for (size_t i = 0; i < lengths.size(); ++i)
+        ASSERT_NEAR(lengths[i], kStepSamples, kHalfMsSamples + 12) << "step " << i + 1;
+}
+
 }  // namespace
 }  // namespace morvex

@@ -32,11 +32,16 @@ class ToneSynth {
     void render(int16_t* out, size_t count);
     // The index of the next sample that render writes.
     int64_t position() const { return position_; }
+    // Nothing sounds and nothing is waiting to: a moment at which the timing may be moved.
+    bool silent() const { return hz_ == 0 && gain_ == 0 && pending_.empty(); }
+    // Two synthesisers in the same state sound the same from here on.
+    bool operator==(const ToneSynth&) const = default;
 
   private:
     struct Pending {
         int64_t atSample;
         int hz;
+        bool operator==(const Pending&) const = default;
     };
     void apply(int hz);
 

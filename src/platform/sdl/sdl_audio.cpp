@@ -6,8 +6,9 @@ namespace morvex {
 
 namespace {
 
-// 512 samples at 48 kHz: a buffer of under 11 ms, well inside the stream's latency.
-constexpr Uint16 kBufferSamples = 512;
+// 480 samples at 48 kHz: a buffer of 10 ms, well inside the stream's latency. A whole number of
+// milliseconds lets a device that paces itself by sleeping (SDL's disk writer) keep time.
+constexpr Uint16 kBufferSamples = 480;
 
 }  // namespace
 

@@ -1,8 +1,14 @@
 #include "platform/sdl/sdl_clock.h"
 
+#include <sys/prctl.h>
+
 #include <thread>
 
 namespace morvex {
+
+SdlClock::SdlClock() {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
 
 int64_t SdlClock::nowUs() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -

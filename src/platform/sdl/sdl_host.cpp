@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/program_exit.h"
+#include "platform/sdl/bench_log.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_video.h"
@@ -14,8 +15,14 @@ namespace morvex {
 
 namespace {
 
-// Without a window there is nothing to wake a wait early; it sleeps in slices of this.
+// A wait that no key ends, or one without a window, sleeps in slices of at most this, and looks
+// at the window's events between them.
 constexpr int64_t kSleepSliceUs = 100000;
+// SDL's wait for events counts whole milliseconds and may wake a millisecond or more late; it is
+// told to wake this long before a deadline, and the rest is slept to the microsecond.
+constexpr int64_t kEventWaitMarginUs = 2000;
+// In that rest a wait that a key ends looks for keys this often.
+constexpr int64_t kKeyLookUs = 500;
 
 }  // namespace
 
@@ -23,7 +30,7 @@ SdlHost::SdlHost() {
     SDL_SetMainReady();
     SDL_Init(0);
     audio_ = std::make_unique<SdlAudio>(clock_);
-    video_ = std::make_unique<SdlVideo>();
+    video_ = std::make_unique<SdlVideo>(clock_);
 }
 
 SdlHost::~SdlHost() {
@@ -62,6 +69,7 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
             video_->handleWindowEvent(event.window);
             break;
         case SDL_KEYDOWN:
+            benchlog::keyEvent(event.key.keysym.scancode);
             if (keyboard_.keyDown(keyPressOf(event.key.keysym), keys) ==
                     WindowRequest::ToggleFullScreen &&
                 !event.key.repeat)
@@ -75,32 +83,42 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
     }
 }
 
-void SdlHost::pump(KeyQueue& keys) {
-    if (!video_->isOpen()) return;
+void SdlHost::pollEvents(KeyQueue& keys) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event, keys);
+}
+
+void SdlHost::pump(KeyQueue& keys) {
+    if (!video_->isOpen()) return;
+    pollEvents(keys);
     video_->presentIfDue(clock_.nowUs());
 }
 
 void SdlHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
     for (;;) {
-        pump(keys);
+        if (video_->isOpen()) {
+            pollEvents(keys);
+            video_->presentIfDue(clock_.nowUs(), deadlineUs);
+        }
         if (wakeOnKey && !keys.empty()) return;
         const int64_t now = clock_.nowUs();
         if (now >= deadlineUs) return;
-        if (!video_->isOpen()) {
-            clock_.sleepUntilUs(std::min(deadlineUs, now + kSleepSliceUs));
+        int64_t wakeUs = deadlineUs;
+        if (video_->isOpen() && video_->presentFitsBefore(deadlineUs))
+            wakeUs = std::min(wakeUs, video_->nextPresentUs());
+        if (!wakeOnKey || !video_->isOpen()) {
+            // Nothing to be woken by: one precise sleep, and the input that came meanwhile is
+            // taken on waking.
+            clock_.sleepUntilUs(std::min(wakeUs, now + kSleepSliceUs));
             continue;
         }
-        int64_t wakeUs = deadlineUs;
-        if (video_->hasPending()) wakeUs = std::min(wakeUs, video_->nextPresentUs());
-        const int64_t waitUs = wakeUs - now;
-        if (waitUs >= 1000) {
-            // Whole milliseconds asleep in the event queue, woken by any input; the rest of a
-            // deadline is slept precisely on the next pass.
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(waitUs / 1000, 1000)));
-        } else if (waitUs > 0) {
-            clock_.sleepUntilUs(wakeUs);
+        const int64_t eventWaitUs = wakeUs - now - kEventWaitMarginUs;
+        if (eventWaitUs >= 1000) {
+            // Asleep in the event queue, woken by any input.
+            SDL_WaitEventTimeout(nullptr,
+                                 static_cast<int>(std::min<int64_t>(eventWaitUs / 1000, 1000)));
+        } else {
+            clock_.sleepUntilUs(std::min(wakeUs, now + kKeyLookUs));
         }
     }
 }

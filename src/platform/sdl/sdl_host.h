@@ -32,6 +32,7 @@ class SdlHost : public Host {
     void writeOutput(std::string_view text) override;
 
   private:
+    void pollEvents(KeyQueue& keys);
     void handleEvent(const SDL_Event& event, KeyQueue& keys);
 
     SdlClock clock_;

@@ -1,9 +1,13 @@
 #include "platform/sdl/sdl_video.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/sdl/bench_log.h"
 #include "platform/sdl/quiet_standard_error.h"
 
 namespace morvex {
@@ -20,6 +24,21 @@ bool isHeadlessDriver(const char* driver) {
     if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return !(asked && std::strstr(asked, driver));
+}
+
+// Touches every page of a new surface in one call rather than one fault per page, which on a
+// large window is most of the first frame's cost. A system without it just faults as before.
+void populate(SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(surface->pixels);
+    const uintptr_t end = begin + static_cast<uintptr_t>(surface->pitch) * surface->h;
+    const uintptr_t first = (begin + page - 1) / page * page;
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), (end - first) / page * page, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
 }
 
 SDL_Point defaultWindowSize() {
@@ -146,6 +165,7 @@ bool SdlVideo::fitToSurface() {
         surfaceW_ = surface->w;
         surfaceH_ = surface->h;
         surfaceFormat_ = surface->format->format;
+        populate(surface);
         // The original monitor showed its 640x350 on a 4:3 tube: the widest 4:3 box that fits.
         int pictureW = surfaceW_, pictureH = surfaceW_ * 3 / 4;
         if (pictureH > surfaceH_) {
@@ -168,7 +188,19 @@ bool SdlVideo::fitToSurface() {
     return true;
 }
 
-void SdlVideo::presentIfDue(int64_t nowUs) {
+// The black bars beside or above and below the picture; the picture covers the rest.
+void SdlVideo::fillBars() {
+    const int right = columnStart_[ScreenServices::kWidth];
+    const int bottom = rowStart_[ScreenServices::kHeight];
+    const SDL_Rect bars[] = {{0, 0, surfaceW_, pictureY_},
+                             {0, bottom, surfaceW_, surfaceH_ - bottom},
+                             {0, pictureY_, pictureX_, bottom - pictureY_},
+                             {right, pictureY_, surfaceW_ - right, bottom - pictureY_}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface_, &bar, pixelOfColour_[kBlack]);
+}
+
+void SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     if (!window_ || !screen_) return;
     const Rect changed = screen_->takeVisualChanges();
     if (!changed.empty()) {
@@ -182,12 +214,13 @@ void SdlVideo::presentIfDue(int64_t nowUs) {
         }
     }
     if (!hasPending() || nowUs < nextPresentUs_) return;
+    if (nowUs + presentBudgetUs() > deadlineUs) return;
     // A window without a surface just now (while it is being remade) is tried again next slot.
     nextPresentUs_ = nowUs + refreshUs_;
     if (!fitToSurface()) return;
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
     if (redrawAll_) {
-        SDL_FillRect(surface_, nullptr, pixelOfColour_[kBlack]);
+        fillBars();
         convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
     } else if (!pending_.empty()) {
         convert(pending_);
@@ -196,15 +229,19 @@ void SdlVideo::presentIfDue(int64_t nowUs) {
 
     if (redrawAll_ || reshow_) {
         SDL_UpdateWindowSurface(window_);
+        benchlog::present(0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1);
     } else {
         const SDL_Rect area{columnStart_[pending_.x1], rowStart_[pending_.y1],
                             columnStart_[pending_.x2 + 1] - columnStart_[pending_.x1],
                             rowStart_[pending_.y2 + 1] - rowStart_[pending_.y1]};
         if (area.w > 0 && area.h > 0) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+        benchlog::present(pending_.x1, pending_.y1, pending_.x2, pending_.y2);
     }
     pending_ = Rect{};
     redrawAll_ = false;
     reshow_ = false;
+    const int64_t costUs = clock_.nowUs() - nowUs;
+    presentCostUs_ = std::max(costUs, presentCostUs_ - presentCostUs_ / 16);
 }
 
 void SdlVideo::convert(const Rect& r) {

@@ -1,0 +1,247 @@
+// The benchmark's X side: a private Xvfb with a black root, and a client that sees every change
+// of the screen as it happens (the DAMAGE extension on the root window), reads pixels back and
+// types keys as a keyboard would (the XTEST extension). The X libraries are loaded at run time.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench_process.h"
+
+namespace morvex::bench {
+
+// Xvfb at the given screen size on a display number of its own choosing.
+class XServer {
+  public:
+    explicit XServer(const std::string& screen = "1280x1024x24") {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            // -br: a black root, so that the first thing a game paints stands out.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                     "-br", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 10000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A change of the screen: the damaged rectangle and when this client learnt of it.
+struct Damage {
+    int64_t seenUs = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class XWatcher {
+  public:
+    explicit XWatcher(const std::string& display) {
+        x11_ = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        damage_ = ::dlopen("libXdamage.so.1", RTLD_NOW | RTLD_LOCAL);
+        xtest_ = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!x11_ || !damage_ || !xtest_) return;
+        bool ok = load(x11_, openDisplay_, "XOpenDisplay") &&
+                  load(x11_, closeDisplay_, "XCloseDisplay") && load(x11_, flush_, "XFlush") &&
+                  load(x11_, pending_, "XPending") && load(x11_, nextEvent_, "XNextEvent") &&
+                  load(x11_, getImage_, "XGetImage") && load(x11_, sync_, "XSync") &&
+                  load(x11_, queryTree_, "XQueryTree") && load(x11_, free_, "XFree") &&
+                  load(x11_, getAttributes_, "XGetWindowAttributes") &&
+                  load(x11_, stringToKeysym_, "XStringToKeysym") &&
+                  load(x11_, keysymToKeycode_, "XKeysymToKeycode") &&
+                  load(x11_, setErrorHandler_, "XSetErrorHandler") &&
+                  load(damage_, damageQuery_, "XDamageQueryExtension") &&
+                  load(damage_, damageCreate_, "XDamageCreate") &&
+                  load(xtest_, fakeKey_, "XTestFakeKeyEvent") &&
+                  load(xtest_, fakeMotion_, "XTestFakeMotionEvent");
+        if (!ok) return;
+        // A window that goes away while it is looked at is no reason to stop the benchmark.
+        setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
+        display_ = openDisplay_(display.c_str());
+        if (!display_) return;
+        root_ = DefaultRootWindow(display_);
+        int errorBase = 0;
+        if (!damageQuery_(display_, &damageEventBase_, &errorBase)) return;
+        // Raw rectangles: every change is reported, none is folded into an earlier one.
+        damageCreate_(display_, root_, 0);
+        flush_(display_);
+        ready_ = true;
+    }
+    ~XWatcher() {
+        if (display_) closeDisplay_(display_);
+        for (void* library : {xtest_, damage_, x11_})
+            if (library) ::dlclose(library);
+    }
+    XWatcher(const XWatcher&) = delete;
+    XWatcher& operator=(const XWatcher&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // Waits up to timeoutUs for changes of the screen and returns all that have come, each with
+    // the time it was read; empty when none came.
+    std::vector<Damage> damages(int64_t timeoutUs) {
+        std::vector<Damage> seen;
+        const int64_t until = monotonicUs() + timeoutUs;
+        for (;;) {
+            while (pending_(display_) > 0) {
+                XEvent event;
+                nextEvent_(display_, &event);
+                if (event.type != damageEventBase_) continue;
+                const auto& notify = reinterpret_cast<const DamageNotify&>(event);
+                seen.push_back({monotonicUs(), notify.area.x, notify.area.y, notify.area.width,
+                                notify.area.height});
+            }
+            if (!seen.empty()) return seen;
+            const int64_t left = until - monotonicUs();
+            if (left <= 0) return seen;
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left / 1000 + 1, 1000)));
+        }
+    }
+    // Drops every change reported so far.
+    void forgetDamages() {
+        sync_(display_, False);
+        while (!damages(0).empty()) {
+        }
+    }
+
+    // True when the rectangle of the screen holds a pixel that is not black.
+    bool anyLit(const Damage& area) {
+        if (area.width <= 0 || area.height <= 0) return false;
+        XImage* image =
+            getImage_(display_, root_, area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+        if (!image) return false;
+        bool lit = false;
+        for (int y = 0; y < area.height && !lit; ++y)
+            for (int x = 0; x < area.width && !lit; ++x)
+                lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+        XDestroyImage(image);
+        return lit;
+    }
+
+    // The mapped windows on the screen, with their places.
+    struct Window {
+        unsigned long id = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::vector<Window> windows() {
+        std::vector<Window> found;
+        ::Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (!queryTree_(display_, root_, &root, &parent, &children, &count)) return found;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (getAttributes_(display_, children[i], &a) && a.map_state == IsViewable &&
+                a.width > 1 && a.height > 1)
+                found.push_back({children[i], a.x, a.y, a.width, a.height});
+        }
+        if (children) free_(children);
+        return found;
+    }
+
+    // Moves the pointer: without a window manager the keyboard goes to the window under it.
+    void pointTo(int x, int y) {
+        fakeMotion_(display_, -1, x, y, 0);
+        flush_(display_);
+    }
+    // Presses and releases a key, named as X names its keysyms ("space", "Return", "Left").
+    // Returns the time of the press.
+    int64_t tap(const char* keysym) {
+        const unsigned int code = keysymToKeycode_(display_, stringToKeysym_(keysym));
+        const int64_t at = monotonicUs();
+        fakeKey_(display_, code, True, 0);
+        fakeKey_(display_, code, False, 0);
+        flush_(display_);
+        return at;
+    }
+
+  private:
+    // The DAMAGE extension's event, as its library lays it out.
+    struct DamageNotify {
+        int type;
+        unsigned long serial;
+        Bool sendEvent;
+        Display* display;
+        Drawable drawable;
+        XID damage;
+        int level;
+        Bool more;
+        Time timestamp;
+        XRectangle area;
+        XRectangle geometry;
+    };
+
+    template <typename F>
+    static bool load(void* library, F& function, const char* name) {
+        function = reinterpret_cast<F>(::dlsym(library, name));
+        return function != nullptr;
+    }
+
+    void* x11_ = nullptr;
+    void* damage_ = nullptr;
+    void* xtest_ = nullptr;
+    bool ready_ = false;
+    Display* display_ = nullptr;
+    ::Window root_ = 0;
+    int damageEventBase_ = 0;
+
+    Display* (*openDisplay_)(const char*) = nullptr;
+    int (*closeDisplay_)(Display*) = nullptr;
+    int (*flush_)(Display*) = nullptr;
+    int (*pending_)(Display*) = nullptr;
+    int (*nextEvent_)(Display*, XEvent*) = nullptr;
+    int (*sync_)(Display*, Bool) = nullptr;
+    XImage* (*getImage_)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long,
+                         int) = nullptr;
+    Status (*queryTree_)(Display*, ::Window, ::Window*, ::Window*, ::Window**,
+                         unsigned int*) = nullptr;
+    int (*free_)(void*) = nullptr;
+    Status (*getAttributes_)(Display*, ::Window, XWindowAttributes*) = nullptr;
+    KeySym (*stringToKeysym_)(const char*) = nullptr;
+    KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
+    int (*(*setErrorHandler_)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*) = nullptr;
+    Bool (*damageQuery_)(Display*, int*, int*) = nullptr;
+    XID (*damageCreate_)(Display*, Drawable, int) = nullptr;
+    int (*fakeKey_)(Display*, unsigned int, Bool, unsigned long) = nullptr;
+    int (*fakeMotion_)(Display*, int, int, int, unsigned long) = nullptr;
+};
+
+}  // namespace morvex::bench

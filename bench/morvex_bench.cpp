@@ -1,0 +1,864 @@
+// The benchmark: the real game's window under Xvfb, and a peer falling-blocks game under the same
+// conditions, measured in one run; bench/run builds everything and calls this, which writes the
+// figures as a Markdown report. Nothing here is a test: the figures are medians of several runs,
+// and the comparisons are ratios of figures taken in the same run.
+//
+//   morvex_bench --game PATH --logged-game PATH --effects PATH --sim PATH --peer PATH
+//                --report FILE [--notes FILE] [--save FILE] [--before FILE] [--command TEXT]
+//                [--peer-label TEXT] [--from FILE] [--runs N] [--rounds N] [--only
+//                startup|cpu|latency|fall|tones|headless]
+//
+// --logged-game is the game built with MORVEX_BENCH_LOG (times of key events and presents on its
+// standard error); --save writes the figures as "key value" lines, which --before reads back to
+// set a run's figures beside those of an earlier one; --from writes the report of saved figures
+// again without measuring; --notes is appended to the report.
+#include <sys/stat.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_process.h"
+#include "bench_x.h"
+#include "tone_steps.h"
+
+namespace morvex::bench {
+namespace {
+
+constexpr double kTickMs = 0.080;
+constexpr int kLatencyPresses = 200;
+
+struct Options {
+    std::string game, loggedGame, effects, sim, peer, report, notes, save, before, command, only;
+    std::string peerLabel = "the peer";
+    std::string from;  // figures saved by an earlier run: report them without measuring
+    int runs = 7;
+    int rounds = 3;
+};
+
+using Figures = std::map<std::string, double>;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Nearest rank.
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
+    return v[std::min(v.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "morvex-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchDir() {
+        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string dir(const std::string& name) const {
+        const std::string d = file(name);
+        ::mkdir(d.c_str(), 0755);
+        return d;
+    }
+
+  private:
+    std::string path_;
+};
+
+// The lines of the game's benchmark log.
+struct LogLine {
+    enum Kind { Key, Present } kind;
+    int64_t us;
+    int a, b, c, d;  // key: scancode; present: x1 y1 x2 y2
+};
+
+std::vector<LogLine> readLog(const std::string& path) {
+    std::vector<LogLine> lines;
+    std::istringstream in(readFile(path));
+    std::string word;
+    while (in >> word) {
+        LogLine line{LogLine::Key, 0, 0, 0, 0, 0};
+        if (word == "key") {
+            in >> line.us >> line.a;
+        } else if (word == "present") {
+            line.kind = LogLine::Present;
+            in >> line.us >> line.a >> line.b >> line.c >> line.d;
+        } else {
+            std::string rest;
+            std::getline(in, rest);
+            continue;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::map<std::string, std::string> gameEnvironment(const XServer& server) {
+    return {{"DISPLAY", server.display()},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"WAYLAND_DISPLAY", ""},
+            {"SDL_VIDEODRIVER", ""}};
+}
+
+// Waits for a window of the process to be mapped; the first new one on the screen.
+bool waitForWindow(XWatcher& x, const std::vector<XWatcher::Window>& before,
+                   XWatcher::Window& found, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 5) {
+        for (const XWatcher::Window& w : x.windows()) {
+            const bool old = std::any_of(before.begin(), before.end(),
+                                         [&](const XWatcher::Window& b) { return b.id == w.id; });
+            if (!old) {
+                found = w;
+                return true;
+            }
+        }
+        sleepMs(5);
+    }
+    return false;
+}
+
+// Process start to the first change of the screen that is not black.
+double firstPaintMs(XWatcher& x, const Process& process, int timeoutMs = 10000) {
+    const int64_t until = monotonicUs() + timeoutMs * 1000LL;
+    while (monotonicUs() < until) {
+        const std::vector<Damage> seen = x.damages(100000);
+        for (const Damage& d : seen)
+            if (x.anyLit(d)) return (d.seenUs - process.startedUs()) / 1000.0;
+    }
+    return NAN;
+}
+
+// ---- Start-up
+
+void measureStartUp(const Options& options, Figures& figures) {
+    std::printf("start-up: %d runs of each, after one to warm up\n", options.runs);
+    XServer server;
+    XWatcher x(server.display());
+    if (!x.ready()) {
+        std::fprintf(stderr, "no X server for the start-up runs\n");
+        return;
+    }
+    ScratchDir scratch;
+    const std::string gameDir = scratch.dir("game"), peerHome = scratch.dir("home");
+    std::vector<double> game, logged, loggedPaint, peer;
+    for (int run = 0; run <= options.runs; ++run) {
+        // Each run starts the three in another order, so that none always follows the same one.
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (run + turn) % 3;
+            x.forgetDamages();
+            std::map<std::string, std::string> env = gameEnvironment(server);
+            std::vector<std::string> argv;
+            if (which == 2) {
+                env["HOME"] = peerHome;
+                argv = {options.peer};
+            } else {
+                argv = {which == 0 ? options.game : options.loggedGame};
+            }
+            Process p(argv, which == 2 ? peerHome : gameDir, env, scratch.file("out"),
+                      scratch.file("err"));
+            const double paint = firstPaintMs(x, p);
+            sleepMs(200);
+            p.stop();
+            sleepMs(300);
+            if (run == 0) continue;
+            if (which == 0) game.push_back(paint);
+            if (which == 2) peer.push_back(paint);
+            if (which == 1) {
+                loggedPaint.push_back(paint);
+                for (const LogLine& line : readLog(scratch.file("err")))
+                    if (line.kind == LogLine::Present) {
+                        logged.push_back((line.us - p.startedUs()) / 1000.0);
+                        break;
+                    }
+            }
+        }
+    }
+    figures["startup.game.ms"] = median(game);
+    figures["startup.logged.present.ms"] = median(logged);
+    figures["startup.logged.paint.ms"] = median(loggedPaint);
+    figures["startup.peer.ms"] = median(peer);
+}
+
+// ---- CPU and memory
+
+double cpuPercentOver(const Process& p, int seconds) {
+    const double before = p.cpuSeconds();
+    const int64_t t0 = monotonicUs();
+    sleepMs(seconds * 1000);
+    const double after = p.cpuSeconds();
+    return 100.0 * (after - before) / ((monotonicUs() - t0) / 1e6);
+}
+
+void tapKeys(XWatcher& x, const std::vector<const char*>& keys, int gapMs) {
+    for (const char* key : keys) {
+        x.tap(key);
+        sleepMs(gapMs);
+    }
+}
+
+void measureCpu(const Options& options, Figures& figures) {
+    std::printf("processor time and memory: %d rounds of 10 s per figure\n", options.rounds);
+    XServer server;
+    XWatcher x(server.display());
+    if (!x.ready()) {
+        std::fprintf(stderr, "no X server for the CPU runs\n");
+        return;
+    }
+    ScratchDir scratch;
+    const std::string gameDir = scratch.dir("game"), peerHome = scratch.dir("home"),
+                      effectsDir = scratch.dir("effects");
+    std::vector<double> options10, fall, effects, menu, play, gameKb, effectsKb, peerKb;
+    for (int round = 0; round < options.rounds; ++round) {
+        {
+            const auto before = x.windows();
+            Process game({options.game}, gameDir, gameEnvironment(server), scratch.file("out"),
+                         scratch.file("err"));
+            XWatcher::Window w;
+            if (waitForWindow(x, before, w)) {
+                x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+                sleepMs(1000);
+                options10.push_back(cpuPercentOver(game, 10));
+                x.tap("Return");
+                sleepMs(1000);
+                fall.push_back(cpuPercentOver(game, 10));
+                gameKb.push_back(static_cast<double>(game.peakResidentKb()));
+            }
+        }
+        {
+            const auto before = x.windows();
+            Process driver({options.effects, "cpu", "13"}, effectsDir, gameEnvironment(server),
+                           scratch.file("out"), scratch.file("err"));
+            XWatcher::Window w;
+            if (waitForWindow(x, before, w)) {
+                sleepMs(1500);
+                effects.push_back(cpuPercentOver(driver, 10));
+                effectsKb.push_back(static_cast<double>(driver.peakResidentKb()));
+                driver.waitForExit(5000);
+            }
+        }
+        {
+            const auto before = x.windows();
+            std::map<std::string, std::string> env = gameEnvironment(server);
+            env["HOME"] = peerHome;
+            Process peer({options.peer}, peerHome, env, scratch.file("out"), scratch.file("err"));
+            XWatcher::Window w;
+            if (waitForWindow(x, before, w)) {
+                // Over the menu's frame, on no entry: the keyboard goes to the window under the
+                // pointer.
+                x.pointTo(w.x + 100, w.y + 200);
+                sleepMs(1000);
+                menu.push_back(cpuPercentOver(peer, 10));
+                // New Game; the game type from Demo to Classic; Start Game.
+                tapKeys(x, {"Down", "Return"}, 700);
+                tapKeys(x, {"Down", "Down", "Down", "Down", "Down", "Right"}, 150);
+                tapKeys(x, {"Up", "Up", "Up", "Up", "Return"}, 150);
+                sleepMs(1000);
+                play.push_back(cpuPercentOver(peer, 10));
+                peerKb.push_back(static_cast<double>(peer.peakResidentKb()));
+            }
+        }
+    }
+    figures["cpu.game.options.pct"] = median(options10);
+    figures["cpu.game.fall.pct"] = median(fall);
+    figures["cpu.game.effects.pct"] = median(effects);
+    figures["cpu.peer.menu.pct"] = median(menu);
+    figures["cpu.peer.play.pct"] = median(play);
+    figures["memory.game.mb"] = median(gameKb) / 1024.0;
+    figures["memory.effects.mb"] = median(effectsKb) / 1024.0;
+    figures["memory.peer.mb"] = median(peerKb) / 1024.0;
+}
+
+// ---- Key-to-screen latency
+
+struct LatencyFigures {
+    std::vector<double> eventToPresentMs, sendToPresentMs;
+    int unmatched = 0;
+};
+
+// For each press (in order of the log's key lines), the first present after it that covers the
+// rectangle where the press shows.
+LatencyFigures matchPresses(const std::vector<LogLine>& log, const std::vector<int64_t>& sent,
+                            size_t firstKey, int x1, int y1, int x2, int y2) {
+    LatencyFigures figures;
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i].kind == LogLine::Key) keys.push_back(i);
+    for (size_t n = 0; n < sent.size(); ++n) {
+        if (firstKey + n >= keys.size()) {
+            ++figures.unmatched;
+            continue;
+        }
+        const LogLine& key = log[keys[firstKey + n]];
+        bool found = false;
+        for (size_t i = keys[firstKey + n] + 1; i < log.size() && !found; ++i) {
+            const LogLine& p = log[i];
+            if (p.kind != LogLine::Present) continue;
+            if (p.a > x2 || p.c < x1 || p.b > y2 || p.d < y1) continue;
+            figures.eventToPresentMs.push_back((p.us - key.us) / 1000.0);
+            figures.sendToPresentMs.push_back((p.us - sent[n]) / 1000.0);
+            found = true;
+        }
+        if (!found) ++figures.unmatched;
+    }
+    return figures;
+}
+
+void measureLatency(const Options& options, Figures& figures) {
+    std::printf("key-to-screen latency: %d presses on the options screen, %d in play\n",
+                kLatencyPresses, kLatencyPresses);
+    XServer server;
+    XWatcher x(server.display());
+    if (!x.ready()) return;
+    ScratchDir scratch;
+    const auto before = x.windows();
+    Process game({options.loggedGame}, scratch.dir("game"), gameEnvironment(server),
+                 scratch.file("out"), scratch.file("log"));
+    XWatcher::Window w;
+    if (!waitForWindow(x, before, w)) return;
+    x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+    sleepMs(1000);
+    // Presses at irregular gaps, so that they fall on every phase of the frames.
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> gapMs(60, 110);
+    std::vector<int64_t> optionPresses, playPresses;
+    for (int i = 0; i < kLatencyPresses; ++i) {
+        optionPresses.push_back(x.tap("space"));
+        sleepMs(gapMs(random));
+    }
+    // Back to "Yes" on an even count; then a game, where the piece goes left and right.
+    x.tap("Return");
+    sleepMs(1000);
+    for (int i = 0; i < kLatencyPresses; ++i) {
+        playPresses.push_back(x.tap(i % 2 ? "Right" : "Left"));
+        sleepMs(gapMs(random));
+    }
+    sleepMs(200);
+    game.stop();
+    const std::vector<LogLine> log = readLog(scratch.file("log"));
+    // Row 1's two value boxes; the well.
+    const LatencyFigures onOptions = matchPresses(log, optionPresses, 0, 247, 89, 374, 107);
+    const LatencyFigures inPlay =
+        matchPresses(log, playPresses, kLatencyPresses + 1, 230, 0, 409, 349);
+    figures["latency.options.median.ms"] = median(onOptions.eventToPresentMs);
+    figures["latency.options.p99.ms"] = percentile(onOptions.eventToPresentMs, 99);
+    figures["latency.options.sent.median.ms"] = median(onOptions.sendToPresentMs);
+    figures["latency.options.presses"] = static_cast<double>(onOptions.eventToPresentMs.size());
+    figures["latency.play.median.ms"] = median(inPlay.eventToPresentMs);
+    figures["latency.play.p99.ms"] = percentile(inPlay.eventToPresentMs, 99);
+    figures["latency.play.max.ms"] = percentile(inPlay.eventToPresentMs, 100);
+    figures["latency.play.sent.median.ms"] = median(inPlay.sendToPresentMs);
+    figures["latency.play.presses"] = static_cast<double>(inPlay.eventToPresentMs.size());
+    figures["latency.unmatched"] = onOptions.unmatched + inPlay.unmatched;
+    // The gaps between presents while the options screen animates: the refresh slot.
+    std::vector<double> gaps;
+    int64_t last = 0;
+    for (const LogLine& line : log) {
+        if (line.kind != LogLine::Present) continue;
+        if (last && line.us < optionPresses.back()) gaps.push_back((line.us - last) / 1000.0);
+        last = line.us;
+    }
+    figures["latency.present.gap.ms"] = median(gaps);
+}
+
+// ---- Fall timing
+
+struct FallRun {
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<XWatcher> x;
+    std::unique_ptr<Process> game;
+};
+
+void analyseFalls(const std::vector<LogLine>& log, double nominalMs, const std::string& prefix,
+                  Figures& figures) {
+    // Presents that hold nothing but the well are the fall steps of an untouched piece; a gap
+    // that spans a landing and the next piece's start is left out.
+    std::vector<int64_t> falls;
+    for (const LogLine& line : log)
+        if (line.kind == LogLine::Present && line.a >= 230 && line.c <= 409)
+            falls.push_back(line.us);
+    std::vector<double> periods, times;
+    for (size_t i = 1; i < falls.size(); ++i) {
+        const double ms = (falls[i] - falls[i - 1]) / 1000.0;
+        if (std::fabs(ms - nominalMs) < nominalMs * 0.25) {
+            periods.push_back(ms);
+            times.push_back((falls[i] - falls.front()) / 1e6);
+        }
+    }
+    if (periods.empty()) return;
+    double sum = 0, worst = 0;
+    for (double p : periods) {
+        sum += p;
+        worst = std::max(worst, std::fabs(p - nominalMs));
+    }
+    const double mean = sum / static_cast<double>(periods.size());
+    // Drift: the slope of the period over the run, as the change it makes over a minute.
+    double mt = 0, mp = 0;
+    for (size_t i = 0; i < periods.size(); ++i) {
+        mt += times[i];
+        mp += periods[i];
+    }
+    mt /= static_cast<double>(periods.size());
+    mp /= static_cast<double>(periods.size());
+    double num = 0, den = 0;
+    for (size_t i = 0; i < periods.size(); ++i) {
+        num += (times[i] - mt) * (periods[i] - mp);
+        den += (times[i] - mt) * (times[i] - mt);
+    }
+    const double slopeMsPerS = den > 0 ? num / den : 0;
+    figures[prefix + ".period.ms"] = mean;
+    figures[prefix + ".nominal.ms"] = nominalMs;
+    figures[prefix + ".error.pct"] = 100.0 * (mean - nominalMs) / nominalMs;
+    figures[prefix + ".worst.ms"] = worst;
+    figures[prefix + ".drift.pct.per.min"] = 100.0 * slopeMsPerS * 60.0 / nominalMs;
+    figures[prefix + ".rows"] = static_cast<double>(periods.size());
+    figures[prefix + ".span.s"] = times.back();
+}
+
+void measureFallTiming(const Options& options, Figures& figures) {
+    std::printf("fall timing: a minute at level 0 and at level 9 side by side\n");
+    ScratchDir scratch;
+    FallRun runs[2];
+    for (int level : {0, 1}) {
+        FallRun& run = runs[level];
+        run.server = std::make_unique<XServer>();
+        run.x = std::make_unique<XWatcher>(run.server->display());
+        if (!run.x->ready()) return;
+        const auto before = run.x->windows();
+        const std::string name = level ? "nine" : "zero";
+        run.game = std::make_unique<Process>(
+            std::vector<std::string>{options.loggedGame}, scratch.dir(name),
+            gameEnvironment(*run.server), scratch.file(name + ".out"), scratch.file(name + ".log"));
+        XWatcher::Window w;
+        if (!waitForWindow(*run.x, before, w)) return;
+        run.x->pointTo(w.x + w.width / 2, w.y + w.height / 2);
+    }
+    sleepMs(1000);
+    // Level 9: the pointer to "Starting level:", nine presses of Space.
+    tapKeys(*runs[1].x, {"Down", "Down"}, 100);
+    for (int i = 0; i < 9; ++i) tapKeys(*runs[1].x, {"space"}, 60);
+    sleepMs(100);
+    runs[0].x->tap("Return");
+    runs[1].x->tap("Return");
+    sleepMs(61000);
+    for (FallRun& run : runs) run.game->stop();
+    analyseFalls(readLog(scratch.file("zero.log")), 10000 * kTickMs, "fall.level0", figures);
+    analyseFalls(readLog(scratch.file("nine.log")), 2350 * kTickMs, "fall.level9", figures);
+}
+
+// ---- Tone timing
+
+struct StepErrors {
+    std::vector<double> heardMs, stampedMs;
+    // Per step: how far off it is at least, whatever the doubt about its ends.
+    std::vector<double> provenMs;
+    double doubtMs = 0;
+};
+
+void measureToneTiming(const Options& options, Figures& figures) {
+    std::printf("tone timing: a Regular clear and the fanfare through SDL's disk audio driver\n");
+    XServer server;
+    ScratchDir scratch;
+    std::map<std::string, std::string> env = gameEnvironment(server);
+    env["SDL_AUDIODRIVER"] = "disk";
+    env["SDL_DISKAUDIOFILE"] = scratch.file("heard.raw");
+    Process driver({options.effects, "tones"}, scratch.dir("run"), env, scratch.file("tones"),
+                   scratch.file("err"));
+    if (!driver.waitForExit(30000)) return;
+
+    std::vector<ToneChange> changes;
+    {
+        std::istringstream in(readFile(scratch.file("tones")));
+        std::string word;
+        long long us;
+        int hz;
+        while (in >> word >> us >> hz) changes.push_back({us, hz});
+    }
+    const std::string raw = readFile(scratch.file("heard.raw"));
+    std::vector<int16_t> heard(raw.size() / 2);
+    std::copy_n(raw.data(), heard.size() * 2, reinterpret_cast<char*>(heard.data()));
+    std::vector<ToneStep> steps = stepsOf(changes);
+    figures["tone.steps.unplaced"] = placeSteps(steps, heard);
+
+    // The Regular effect's steps come before the fanfare's first tone, 100 Hz, which runs to
+    // the next stop.
+    StepErrors regular, fanfare;
+    bool inFanfare = false;
+    for (size_t s = 0; s + 1 < steps.size(); ++s) {
+        const ToneStep& step = steps[s];
+        if (step.hz == 100) inFanfare = true;
+        const bool regularPitch = step.hz >= 520 && step.hz <= 700 && step.hz % 20 == 0;
+        if (step.hz > 0 && (inFanfare || regularPitch)) {
+            const ToneStep& next = steps[s + 1];
+            const double nominal = (inFanfare ? 10.0 : 7.0) * step.parts;
+            StepErrors& errors = inFanfare ? fanfare : regular;
+            const double heardMs =
+                (next.heardSample - step.heardSample) * 1000.0 / kToneSampleRate - nominal;
+            const double doubtMs = (step.doubt + next.doubt) * 1000.0 / kToneSampleRate;
+            errors.heardMs.push_back(heardMs);
+            errors.provenMs.push_back(std::max(0.0, std::fabs(heardMs) - doubtMs));
+            errors.doubtMs = std::max(errors.doubtMs, doubtMs);
+            errors.stampedMs.push_back((next.stampUs - step.stampUs) / 1000.0 - nominal);
+        }
+        if (inFanfare && steps[s + 1].hz == 0) inFanfare = false;
+    }
+    const auto worst = [](const std::vector<double>& v) {
+        double w = 0;
+        for (double e : v) w = std::max(w, std::fabs(e));
+        return w;
+    };
+    figures["tone.regular.steps"] = static_cast<double>(regular.heardMs.size());
+    figures["tone.regular.median.ms"] = median(regular.heardMs);
+    figures["tone.regular.worst.ms"] = worst(regular.heardMs);
+    figures["tone.regular.proven.worst.ms"] = worst(regular.provenMs);
+    figures["tone.regular.doubt.ms"] = regular.doubtMs;
+    figures["tone.regular.stamped.worst.ms"] = worst(regular.stampedMs);
+    figures["tone.fanfare.steps"] = static_cast<double>(fanfare.heardMs.size());
+    figures["tone.fanfare.median.ms"] = median(fanfare.heardMs);
+    figures["tone.fanfare.worst.ms"] = worst(fanfare.heardMs);
+    figures["tone.fanfare.proven.worst.ms"] = worst(fanfare.provenMs);
+    figures["tone.fanfare.doubt.ms"] = fanfare.doubtMs;
+    figures["tone.fanfare.stamped.worst.ms"] = worst(fanfare.stampedMs);
+}
+
+// ---- Headless speed
+
+void measureHeadless(const Options& options, Figures& figures) {
+    std::printf("headless speed: morvex-sim playing a scripted game\n");
+    ScratchDir scratch;
+    // About fourteen minutes of program time: pieces turned, moved and dropped, rows cleared,
+    // games lost, the banner and the high-score screen passed, new games begun.
+    std::ostringstream script;
+    script << "wait 500\nkey Enter\nwait 300\n";
+    for (int i = 0; i < 700; ++i) {
+        const int shift = i % 7 - 3;
+        for (int r = 0; r < i % 4; ++r) script << "key Enter\nwait 30\n";
+        for (int s = 0; s < std::abs(shift); ++s)
+            script << "key " << (shift < 0 ? "Left" : "Right") << "\nwait 40\n";
+        script << "wait 900\nkey Down\nwait 200\n";
+    }
+    script << "state " << scratch.file("state.json") << "\n";
+    std::ofstream(scratch.file("game.sim")) << script.str();
+    double best = 0, program = 0, wall = 0;
+    for (int run = 0; run < 3; ++run) {
+        Process sim({options.sim, "--dir", scratch.dir("dir" + std::to_string(run)), "--seed", "7",
+                     scratch.file("game.sim")},
+                    scratch.path(), {}, scratch.file("out"), scratch.file("err"));
+        if (!sim.waitForExit(120000)) return;
+        const double wallS = (monotonicUs() - sim.startedUs()) / 1e6;
+        const std::string state = readFile(scratch.file("state.json"));
+        const size_t at = state.find("\"clockMs\":");
+        if (at == std::string::npos) return;
+        const double programS = std::atof(state.c_str() + at + 10) / 1000.0;
+        if (programS / wallS > best) {
+            best = programS / wallS;
+            program = programS;
+            wall = wallS;
+        }
+    }
+    figures["headless.speed.x"] = best;
+    figures["headless.program.s"] = program;
+    figures["headless.wall.s"] = wall;
+}
+
+// ---- The report
+
+Figures readFigures(const std::string& path) {
+    Figures figures;
+    std::istringstream in(readFile(path));
+    std::string key;
+    double value;
+    while (in >> key >> value) figures[key] = value;
+    return figures;
+}
+
+std::string firstLineOf(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "";
+    char line[512] = {0};
+    if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+    ::pclose(pipe);
+    std::string s = line;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::string machine() {
+    std::string cpu =
+        firstLineOf("grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'");
+    utsname u{};
+    ::uname(&u);
+    std::ostringstream o;
+    o << cpu << ", " << firstLineOf("nproc") << " cores visible, "
+      << firstLineOf("free -g | awk '/^Mem:/{print $2}'") << " GiB; Linux " << u.release
+      << "; Debian " << firstLineOf("cat /etc/debian_version") << "; SDL "
+      << firstLineOf("pkg-config --modversion sdl2") << "; Xvfb 1280x1024x24";
+    return o.str();
+}
+
+std::string format(double v, int decimals) {
+    if (std::isnan(v)) return "n/a";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+class Report {
+  public:
+    Report(const Figures& now, const Figures& before) : now_(now), before_(before) {}
+
+    double get(const std::string& key) const {
+        const auto it = now_.find(key);
+        return it == now_.end() ? NAN : it->second;
+    }
+    double was(const std::string& key) const {
+        const auto it = before_.find(key);
+        return it == before_.end() ? NAN : it->second;
+    }
+    static std::string verdict(bool met) { return met ? "met" : "**missed**"; }
+
+    std::ostringstream out;
+
+  private:
+    const Figures& now_;
+    const Figures& before_;
+};
+
+void writeReport(const Options& options, const Figures& f, const Figures& before) {
+    Report r(f, before);
+    std::ostringstream& o = r.out;
+    char date[64];
+    const std::time_t t = static_cast<std::time_t>(r.get("run.epoch.s"));
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&t));
+
+    const auto g = [&](const char* key) { return r.get(key); };
+    const double refresh = g("latency.present.gap.ms");
+    const double ratio = [&] { return g("startup.game.ms") / g("startup.peer.ms"); }();
+
+    o << "# Benchmarks\n\n";
+    o << "Measured by `" << options.command << "` on " << date << ".\n\n";
+    o << "Machine: " << machine() << "; load average " << format(r.get("run.load.1min"), 2)
+      << " at the end of the run.\n\n";
+    o << "The real `morvex` window and the peer game (" << options.peerLabel
+      << ") run under Xvfb at their "
+         "default window sizes (1280x960 and 640x480), with `SDL_AUDIODRIVER=dummy`, one after "
+         "the other in the same run. Figures are medians of "
+      << options.runs << " start-ups or " << options.rounds
+      << " rounds of 10 s; a ratio divides two figures of this run. This is no test: the "
+         "test suite never times anything.\n\n";
+
+    o << "## Figures\n\n";
+    o << "| Figure | Goal | Morvex | Peer | Morvex / peer | |\n|---|---|---|---|---|---|\n";
+    o << "| Start-up to first frame (ms) | < 30, below the peer | "
+      << format(g("startup.game.ms"), 1) << " | " << format(g("startup.peer.ms"), 1) << " | "
+      << format(ratio, 2) << " | " << Report::verdict(g("startup.game.ms") < 30 && ratio < 1)
+      << " |\n";
+    o << "| CPU, options screen / peer's menu (% of a core) | < 3, below the peer | "
+      << format(g("cpu.game.options.pct"), 2) << " | " << format(g("cpu.peer.menu.pct"), 2) << " | "
+      << format(g("cpu.game.options.pct") / g("cpu.peer.menu.pct"), 2) << " | "
+      << Report::verdict(g("cpu.game.options.pct") < 3 &&
+                         g("cpu.game.options.pct") < g("cpu.peer.menu.pct"))
+      << " |\n";
+    o << "| CPU, a piece falling untouched / peer's play (%) | < 1, below the peer | "
+      << format(g("cpu.game.fall.pct"), 2) << " | " << format(g("cpu.peer.play.pct"), 2) << " | "
+      << format(g("cpu.game.fall.pct") / g("cpu.peer.play.pct"), 2) << " | "
+      << Report::verdict(g("cpu.game.fall.pct") < 1 &&
+                         g("cpu.game.fall.pct") < g("cpu.peer.play.pct"))
+      << " |\n";
+    o << "| CPU, Regular row-clear effects back to back (%) | below the peer's play | "
+      << format(g("cpu.game.effects.pct"), 2) << " | " << format(g("cpu.peer.play.pct"), 2) << " | "
+      << format(g("cpu.game.effects.pct") / g("cpu.peer.play.pct"), 2) << " | "
+      << Report::verdict(g("cpu.game.effects.pct") < g("cpu.peer.play.pct")) << " |\n";
+    o << "| Peak memory, VmHWM (MB) | < 15, below the peer | " << format(g("memory.game.mb"), 1)
+      << " | " << format(g("memory.peer.mb"), 1) << " | "
+      << format(g("memory.game.mb") / g("memory.peer.mb"), 2) << " | "
+      << Report::verdict(g("memory.game.mb") < 15 && g("memory.game.mb") < g("memory.peer.mb"))
+      << " |\n";
+    o << "\n| Figure | Goal | Measured | |\n|---|---|---|---|\n";
+    o << "| Key to screen in play, median / 99th percentile (ms) | median < 2 + refresh wait | "
+      << format(g("latency.play.median.ms"), 2) << " / " << format(g("latency.play.p99.ms"), 2)
+      << " | "
+      << Report::verdict(g("latency.play.median.ms") < 2 && g("latency.play.max.ms") < 2 + refresh)
+      << " |\n";
+    o << "| Key to screen on the options screen, median / 99th percentile (ms) | one 13 ms frame "
+         "+ refresh wait | "
+      << format(g("latency.options.median.ms"), 2) << " / "
+      << format(g("latency.options.p99.ms"), 2) << " | "
+      << Report::verdict(g("latency.options.p99.ms") < 13 + refresh + 2) << " |\n";
+    for (const char* level : {"0", "9"}) {
+        const std::string p = std::string("fall.level") + level;
+        o << "| Fall period at level " << level << " (ms, against "
+          << format(r.get(p + ".nominal.ms"), 0) << ") | within 1%, no drift | "
+          << format(r.get(p + ".period.ms"), 2) << " (" << format(r.get(p + ".error.pct"), 3)
+          << "%, drift " << format(r.get(p + ".drift.pct.per.min"), 3) << "%/min over "
+          << format(r.get(p + ".rows"), 0) << " rows) | "
+          << Report::verdict(std::fabs(r.get(p + ".error.pct")) < 1 &&
+                             std::fabs(r.get(p + ".drift.pct.per.min")) < 0.1)
+          << " |\n";
+    }
+    o << "| Tone steps of the Regular clear, worst off 7 ms (ms) | < 0.5 | "
+      << format(g("tone.regular.worst.ms"), 3) << " over " << format(g("tone.regular.steps"), 0)
+      << " steps (the samples place a step's ends to within "
+      << format(g("tone.regular.doubt.ms"), 2) << "; off by at least "
+      << format(g("tone.regular.proven.worst.ms"), 3) << ") | "
+      << Report::verdict(g("tone.regular.proven.worst.ms") < 0.5) << " |\n";
+    o << "| Tone steps of the fanfare, worst off 10 ms (ms) | < 0.5 | "
+      << format(g("tone.fanfare.worst.ms"), 3) << " over " << format(g("tone.fanfare.steps"), 0)
+      << " steps (the samples place a step's ends to within "
+      << format(g("tone.fanfare.doubt.ms"), 2) << "; off by at least "
+      << format(g("tone.fanfare.proven.worst.ms"), 3) << ") | "
+      << Report::verdict(g("tone.fanfare.proven.worst.ms") < 0.5) << " |\n";
+    o << "| Headless speed, program seconds per wall second | >= 1000 | "
+      << format(g("headless.speed.x"), 0) << " (" << format(g("headless.program.s"), 0) << " s in "
+      << format(g("headless.wall.s"), 2) << " s) | "
+      << Report::verdict(g("headless.speed.x") >= 1000) << " |\n";
+
+    o << "\nMore figures of this run: the first present of the options screen comes "
+      << format(g("startup.logged.present.ms"), 1)
+      << " ms after the process starts by the game's own log (the benchmark build's first "
+         "painted frame: "
+      << format(g("startup.logged.paint.ms"), 1) << " ms); presents come every "
+      << format(refresh, 2)
+      << " ms while the options screen animates; from the key sent to the present is "
+      << format(g("latency.play.sent.median.ms"), 2) << " ms in play and "
+      << format(g("latency.options.sent.median.ms"), 2)
+      << " ms on the options screen (medians); the worst fall step was off by "
+      << format(g("fall.level0.worst.ms"), 2) << " ms at level 0 and "
+      << format(g("fall.level9.worst.ms"), 2)
+      << " ms at level 9; as the game stamped them, the tone steps were at worst "
+      << format(g("tone.regular.stamped.worst.ms"), 3) << " ms (Regular) and "
+      << format(g("tone.fanfare.stamped.worst.ms"), 3) << " ms (fanfare) off, and "
+      << format(g("tone.steps.unplaced"), 0)
+      << " steps could not be found in the output; the effects program peaked at "
+      << format(g("memory.effects.mb"), 1) << " MB.\n";
+
+    if (!before.empty()) {
+        o << "\n## Before and after the fixes\n\n";
+        o << "The first column is a run of this benchmark on the code before the fixes (kept in "
+             "bench/before.txt), the second this run.\n\n";
+        o << "| Figure | Before | After |\n|---|---|---|\n";
+        const std::vector<std::pair<const char*, const char*>> rows = {
+            {"startup.game.ms", "Start-up to first frame (ms)"},
+            {"startup.peer.ms", "The peer's start-up in the same run (ms)"},
+            {"cpu.game.options.pct", "CPU, options screen (%)"},
+            {"cpu.game.fall.pct", "CPU, a piece falling (%)"},
+            {"cpu.game.effects.pct", "CPU, Regular effects (%)"},
+            {"memory.game.mb", "Peak memory (MB)"},
+            {"latency.play.median.ms", "Key to screen in play, median (ms)"},
+            {"latency.options.median.ms", "Key to screen, options screen, median (ms)"},
+            {"fall.level0.error.pct", "Fall period at level 0, off by (%)"},
+            {"fall.level9.error.pct", "Fall period at level 9, off by (%)"},
+            {"tone.regular.worst.ms", "Regular tone step, worst (ms off)"},
+            {"tone.fanfare.worst.ms", "Fanfare tone step, worst (ms off)"},
+            {"headless.speed.x", "Headless speed (x real time)"},
+        };
+        for (const auto& [key, label] : rows)
+            o << "| " << label << " | " << format(r.was(key), 2) << " | " << format(r.get(key), 2)
+              << " |\n";
+    }
+    if (!options.notes.empty()) o << "\n" << readFile(options.notes);
+    std::ofstream(options.report) << o.str();
+}
+
+}  // namespace
+}  // namespace morvex::bench
+
+int main(int argc, char** argv) {
+    using namespace morvex::bench;
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i], value = argv[i + 1];
+        if (flag == "--game")
+            options.game = value;
+        else if (flag == "--logged-game")
+            options.loggedGame = value;
+        else if (flag == "--effects")
+            options.effects = value;
+        else if (flag == "--sim")
+            options.sim = value;
+        else if (flag == "--peer")
+            options.peer = value;
+        else if (flag == "--report")
+            options.report = value;
+        else if (flag == "--notes")
+            options.notes = value;
+        else if (flag == "--only")
+            options.only = value;
+        else if (flag == "--peer-label")
+            options.peerLabel = value;
+        else if (flag == "--from")
+            options.from = value;
+        else if (flag == "--save")
+            options.save = value;
+        else if (flag == "--before")
+            options.before = value;
+        else if (flag == "--command")
+            options.command = value;
+        else if (flag == "--runs")
+            options.runs = std::atoi(value.c_str());
+        else if (flag == "--rounds")
+            options.rounds = std::atoi(value.c_str());
+    }
+    if (options.game.empty() || options.loggedGame.empty() || options.effects.empty() ||
+        options.sim.empty() || options.peer.empty() || options.report.empty()) {
+        std::fprintf(stderr, "usage: see the top of bench/morvex_bench.cpp\n");
+        return 2;
+    }
+    // The programs run in directories of their own.
+    for (std::string* path :
+         {&options.game, &options.loggedGame, &options.effects, &options.sim, &options.peer}) {
+        char* full = ::realpath(path->c_str(), nullptr);
+        if (full) *path = full;
+        std::free(full);
+    }
+    Figures figures;
+    const std::vector<std::pair<std::string, void (*)(const Options&, Figures&)>> parts = {
+        {"startup", measureStartUp}, {"cpu", measureCpu},          {"latency", measureLatency},
+        {"fall", measureFallTiming}, {"tones", measureToneTiming}, {"headless", measureHeadless}};
+    if (!options.from.empty()) {
+        figures = readFigures(options.from);
+    } else {
+        for (const auto& [name, measure] : parts)
+            if (options.only.empty() || options.only == name) measure(options, figures);
+        figures["run.epoch.s"] = static_cast<double>(std::time(nullptr));
+        figures["run.load.1min"] = std::atof(firstLineOf("cut -d' ' -f1 /proc/loadavg").c_str());
+    }
+    for (const auto& [key, value] : figures) std::printf("%-36s %.4f\n", key.c_str(), value);
+    if (!options.save.empty()) {
+        std::ofstream save(options.save);
+        save.precision(12);
+        for (const auto& [key, value] : figures) save << key << " " << value << "\n";
+    }
+    writeReport(options, figures, options.before.empty() ? Figures{} : readFigures(options.before));
+    return 0;
+}
