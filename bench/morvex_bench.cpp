@@ -422,20 +422,18 @@ void analyseFalls(const std::vector<LogLine>& log, double nominalMs, const std::
         worst = std::max(worst, std::fabs(p - nominalMs));
     }
     const double mean = sum / static_cast<double>(periods.size());
-    // Drift: the slope of the period over the run, as the change it makes over a minute.
-    double mt = 0, mp = 0;
-    for (size_t i = 0; i < periods.size(); ++i) {
-        mt += times[i];
-        mp += periods[i];
+    // Drift: how the typical period of the last third of the run differs from that of the first
+    // third, as the change it makes over a minute; medians, so that one late step (the system
+    // waking the game late) does not pass for a drift.
+    const size_t third = periods.size() / 3;
+    double slopeMsPerS = 0;
+    if (third >= 3) {
+        const std::vector<double> early(periods.begin(), periods.begin() + third);
+        const std::vector<double> late(periods.end() - third, periods.end());
+        const double apartS = median(std::vector<double>(times.end() - third, times.end())) -
+                              median(std::vector<double>(times.begin(), times.begin() + third));
+        if (apartS > 0) slopeMsPerS = (median(late) - median(early)) / apartS;
     }
-    mt /= static_cast<double>(periods.size());
-    mp /= static_cast<double>(periods.size());
-    double num = 0, den = 0;
-    for (size_t i = 0; i < periods.size(); ++i) {
-        num += (times[i] - mt) * (periods[i] - mp);
-        den += (times[i] - mt) * (times[i] - mt);
-    }
-    const double slopeMsPerS = den > 0 ? num / den : 0;
     figures[prefix + ".period.ms"] = mean;
     figures[prefix + ".nominal.ms"] = nominalMs;
     figures[prefix + ".error.pct"] = 100.0 * (mean - nominalMs) / nominalMs;
@@ -485,8 +483,8 @@ struct StepErrors {
     double doubtMs = 0;
 };
 
-void measureToneTiming(const Options& options, Figures& figures) {
-    std::printf("tone timing: a Regular clear and the fanfare through SDL's disk audio driver\n");
+// One run of the effects program with the disk driver; its figures go into `figures`.
+void measureToneTimingOnce(const Options& options, Figures& figures) {
     XServer server;
     ScratchDir scratch;
     std::map<std::string, std::string> env = gameEnvironment(server);
@@ -549,6 +547,21 @@ void measureToneTiming(const Options& options, Figures& figures) {
     figures["tone.fanfare.proven.worst.ms"] = worst(fanfare.provenMs);
     figures["tone.fanfare.doubt.ms"] = fanfare.doubtMs;
     figures["tone.fanfare.stamped.worst.ms"] = worst(fanfare.stampedMs);
+}
+
+void measureToneTiming(const Options& options, Figures& figures) {
+    constexpr int kRuns = 3;
+    std::printf(
+        "tone timing: %d times a Regular clear and the fanfare through SDL's disk audio "
+        "driver\n",
+        kRuns);
+    std::map<std::string, std::vector<double>> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        Figures once;
+        measureToneTimingOnce(options, once);
+        for (const auto& [key, value] : once) runs[key].push_back(value);
+    }
+    for (const auto& [key, values] : runs) figures[key] = median(values);
 }
 
 // ---- Headless speed
