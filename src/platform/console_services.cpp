@@ -23,6 +23,7 @@ uint8_t ConsoleServices::readKey() {
         return scan;
     }
     host_.pump(keys_);
+    if (keys_.empty()) delayEndUs_ = -1;
     while (keys_.empty()) host_.waitUntil(std::numeric_limits<int64_t>::max(), true, keys_);
     const Keystroke k = keys_.pop();
     if (k.extended) {
@@ -32,10 +33,19 @@ uint8_t ConsoleServices::readKey() {
     return k.code;
 }
 
+int64_t ConsoleServices::stepStartUs() {
+    const int64_t now = host_.nowUs();
+    return delayEndUs_ >= 0 && now - delayEndUs_ <= kDelayChainUs ? delayEndUs_ : now;
+}
+
 void ConsoleServices::delayMs(int ms) {
-    const int64_t deadline = host_.nowUs() + static_cast<int64_t>(ms) * 1000;
+    const int64_t now = host_.nowUs();
+    int64_t deadline = stepStartUs() + static_cast<int64_t>(ms) * 1000;
+    // A wait that a late wake-up would swallow whole counts from now: no burst of steps.
+    if (deadline <= now) deadline = now + static_cast<int64_t>(ms) * 1000;
     host_.pump(keys_);
     while (host_.nowUs() < deadline) host_.waitUntil(deadline, false, keys_);
+    delayEndUs_ = deadline;
 }
 
 int ConsoleServices::passTicks(int n) {
@@ -46,6 +56,7 @@ int ConsoleServices::passTicks(int n) {
     if (tickClockUs_ < 0 || tickClockUs_ + kTickUs < now) tickClockUs_ = now;
     const int64_t deadline = tickClockUs_ + static_cast<int64_t>(n) * kTickUs;
     host_.pump(keys_);
+    delayEndUs_ = -1;
     if (keys_.empty() && !pendingScanCode_) host_.waitUntil(deadline, true, keys_);
     const int64_t after = host_.nowUs();
     int passed = n;
@@ -62,11 +73,11 @@ int ConsoleServices::passTicks(int n) {
 
 void ConsoleServices::startTone(int hz) {
     if (hz <= 18) return;  // the speaker's divisor cannot reach it: the old tone goes on
-    host_.setTone(host_.nowUs(), hz);
+    host_.setTone(stepStartUs(), hz);
 }
 
 void ConsoleServices::stopTone() {
-    host_.setTone(host_.nowUs(), 0);
+    host_.setTone(stepStartUs(), 0);
 }
 
 void ConsoleServices::randomize() {

@@ -16,6 +16,10 @@ class Host;
 
 // One tick of the fall wait lasts this long in real time.
 inline constexpr int64_t kTickUs = 80;
+// A delay begun, or a tone started or stopped, within this long after the end of a delay counts
+// from that end: a real host wakes a little late now and then, and the steps of an effect (a
+// delay, a short drawing and a tone) keep their length on the program's own timeline.
+inline constexpr int64_t kDelayChainUs = 5000;
 
 // Run-time error numbers of the file services.
 enum RuntimeError : int {
@@ -101,6 +105,10 @@ class ConsoleServices {
     std::optional<uint8_t> pendingScanCode_;
     Pcg32 rng_;
     int64_t tickClockUs_ = -1;
+    // Where the last delay ended, while no other wait has come since; -1 otherwise.
+    int64_t delayEndUs_ = -1;
+    // The program time that counts as now for a delay or a tone.
+    int64_t stepStartUs();
 
     // The one open file.
     enum class FileMode : uint8_t { None, Reading, Writing };

@@ -21,7 +21,7 @@ class ToneStream {
     // once while all is silent, and while a tone sounds by at most 1/kSlewDivisor of each
     // buffer's length, so that no step of a sounding sequence is bent by more than that.
     static constexpr int64_t kResyncSamples = kToneSampleRate / 50;
-    static constexpr int64_t kSlewDivisor = 32;
+    static constexpr int64_t kSlewDivisor = 64;
 
     // From the game's thread: from atUs of the program clock on, sound hz (0: silence).
     void setTone(int64_t atUs, int hz);
