@@ -2,6 +2,7 @@
 // files, and reading its processor time and peak memory from /proc.
 #pragma once
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +31,13 @@ inline void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The user the benchmark's programs run as: run by root, it starts them as nobody, the ordinary
+// user a player is (libX11, for one, keeps no caches for root); otherwise as itself.
+inline std::optional<uid_t> playerUid() {
+    if (::geteuid() != 0) return std::nullopt;
+    return 65534;
+}
+
 class Process {
   public:
     // Starts argv in directory with the variables of set added (an empty value removes one);
@@ -39,6 +48,9 @@ class Process {
         startedUs_ = monotonicUs();
         pid_ = ::fork();
         if (pid_ != 0) return;
+        if (const std::optional<uid_t> uid = playerUid())
+            if (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)
+                ::_exit(125);
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
         const int out = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

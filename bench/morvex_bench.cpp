@@ -78,6 +78,7 @@ class ScratchDir {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "morvex-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
+        givePlayer(path_);
     }
     ~ScratchDir() {
         if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
@@ -89,10 +90,16 @@ class ScratchDir {
     std::string dir(const std::string& name) const {
         const std::string d = file(name);
         ::mkdir(d.c_str(), 0755);
+        givePlayer(d);
         return d;
     }
 
   private:
+    // The programs, run as the player, write in here.
+    static void givePlayer(const std::string& path) {
+        if (const std::optional<uid_t> uid = playerUid())
+            if (!path.empty() && ::chown(path.c_str(), *uid, *uid) != 0) std::perror(path.c_str());
+    }
     std::string path_;
 };
 
@@ -124,10 +131,10 @@ std::vector<LogLine> readLog(const std::string& path) {
     return lines;
 }
 
-std::map<std::string, std::string> gameEnvironment(const XServer& server) {
-    return {{"DISPLAY", server.display()},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"WAYLAND_DISPLAY", ""},
+std::map<std::string, std::string> gameEnvironment(const XServer& server, const std::string& home) {
+    return {{"DISPLAY", server.display()}, {"HOME", home},
+            {"XDG_CACHE_HOME", ""},        {"XCOMPOSECACHE", ""},
+            {"SDL_AUDIODRIVER", "dummy"},  {"WAYLAND_DISPLAY", ""},
             {"SDL_VIDEODRIVER", ""}};
 }
 
@@ -177,7 +184,7 @@ void measureStartUp(const Options& options, Figures& figures) {
         for (int turn = 0; turn < 3; ++turn) {
             const int which = (run + turn) % 3;
             x.forgetDamages();
-            std::map<std::string, std::string> env = gameEnvironment(server);
+            std::map<std::string, std::string> env = gameEnvironment(server, gameDir);
             std::vector<std::string> argv;
             if (which == 2) {
                 env["HOME"] = peerHome;
@@ -242,8 +249,8 @@ void measureCpu(const Options& options, Figures& figures) {
     for (int round = 0; round < options.rounds; ++round) {
         {
             const auto before = x.windows();
-            Process game({options.game}, gameDir, gameEnvironment(server), scratch.file("out"),
-                         scratch.file("err"));
+            Process game({options.game}, gameDir, gameEnvironment(server, gameDir),
+                         scratch.file("out"), scratch.file("err"));
             XWatcher::Window w;
             if (waitForWindow(x, before, w)) {
                 x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
@@ -257,8 +264,9 @@ void measureCpu(const Options& options, Figures& figures) {
         }
         {
             const auto before = x.windows();
-            Process driver({options.effects, "cpu", "13"}, effectsDir, gameEnvironment(server),
-                           scratch.file("out"), scratch.file("err"));
+            Process driver({options.effects, "cpu", "13"}, effectsDir,
+                           gameEnvironment(server, effectsDir), scratch.file("out"),
+                           scratch.file("err"));
             XWatcher::Window w;
             if (waitForWindow(x, before, w)) {
                 sleepMs(1500);
@@ -269,8 +277,7 @@ void measureCpu(const Options& options, Figures& figures) {
         }
         {
             const auto before = x.windows();
-            std::map<std::string, std::string> env = gameEnvironment(server);
-            env["HOME"] = peerHome;
+            std::map<std::string, std::string> env = gameEnvironment(server, peerHome);
             Process peer({options.peer}, peerHome, env, scratch.file("out"), scratch.file("err"));
             XWatcher::Window w;
             if (waitForWindow(x, before, w)) {
@@ -342,7 +349,8 @@ void measureLatency(const Options& options, Figures& figures) {
     if (!x.ready()) return;
     ScratchDir scratch;
     const auto before = x.windows();
-    Process game({options.loggedGame}, scratch.dir("game"), gameEnvironment(server),
+    const std::string gameDir = scratch.dir("game");
+    Process game({options.loggedGame}, gameDir, gameEnvironment(server, gameDir),
                  scratch.file("out"), scratch.file("log"));
     XWatcher::Window w;
     if (!waitForWindow(x, before, w)) return;
@@ -454,9 +462,10 @@ void measureFallTiming(const Options& options, Figures& figures) {
         if (!run.x->ready()) return;
         const auto before = run.x->windows();
         const std::string name = level ? "nine" : "zero";
+        const std::string dir = scratch.dir(name);
         run.game = std::make_unique<Process>(
-            std::vector<std::string>{options.loggedGame}, scratch.dir(name),
-            gameEnvironment(*run.server), scratch.file(name + ".out"), scratch.file(name + ".log"));
+            std::vector<std::string>{options.loggedGame}, dir, gameEnvironment(*run.server, dir),
+            scratch.file(name + ".out"), scratch.file(name + ".log"));
         XWatcher::Window w;
         if (!waitForWindow(*run.x, before, w)) return;
         run.x->pointTo(w.x + w.width / 2, w.y + w.height / 2);
@@ -487,10 +496,11 @@ struct StepErrors {
 void measureToneTimingOnce(const Options& options, Figures& figures) {
     XServer server;
     ScratchDir scratch;
-    std::map<std::string, std::string> env = gameEnvironment(server);
+    const std::string runDir = scratch.dir("run");
+    std::map<std::string, std::string> env = gameEnvironment(server, runDir);
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = scratch.file("heard.raw");
-    Process driver({options.effects, "tones"}, scratch.dir("run"), env, scratch.file("tones"),
+    Process driver({options.effects, "tones"}, runDir, env, scratch.file("tones"),
                    scratch.file("err"));
     if (!driver.waitForExit(30000)) return;
 

@@ -1,10 +1,13 @@
 // The real game in a real window: each test starts a private X server, runs the game in an empty
 // directory against it and drives it the way a player and a window manager would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -247,6 +250,89 @@ TEST_F(GameWindow, F1ShowsTheSameHighScoreTableAsTheHeadlessRunner) {
     }
     EXPECT_EQ(fault, "");
 }
+
+// Where the compose table's cache goes: the game's own cache directory unless the player has
+// chosen one. Run as an ordinary user, since libX11 keeps no cache for root.
+struct ComposeCacheCase {
+    std::string name;
+    std::map<std::string, std::string> set;  // under the home directory: "~" stands for it
+    std::string madeBefore;                  // a directory the player made, or empty
+    std::string cacheDir;                    // where the cache must be
+    bool madeByGame;                         // the game made cacheDir, private to the user
+};
+void PrintTo(const ComposeCacheCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ComposeCache : public ::testing::TestWithParam<ComposeCacheCase> {};
+
+TEST_P(ComposeCache, KeepsTheParsedTableWhereLibX11LooksForIt) {
+    if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
+    if (!programInstalled("Xvfb") || !programInstalled("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const ComposeCacheCase& c = GetParam();
+    TempDir home, gameDir, outputDir;
+    const auto inHome = [&](const std::string& path) {
+        return path.rfind("~", 0) == 0 ? home.path() + path.substr(1) : path;
+    };
+    if (!c.madeBefore.empty()) {
+        ASSERT_EQ(::mkdir(inHome(c.madeBefore).c_str(), 0700), 0);
+    }
+    std::string gamePath = kGamePath;
+    std::optional<uid_t> runAs;
+    if (::geteuid() == 0) {
+        runAs = 65534;  // nobody
+        // A copy that nobody can reach, wherever the build lies.
+        gamePath = gameDir.file("morvex");
+        std::filesystem::copy_file(kGamePath, gamePath);
+        for (const std::string& dir : {home.path(), gameDir.path(), outputDir.path()}) {
+            ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir + "'").c_str()), 0);
+        }
+    }
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    std::map<std::string, std::string> set = {
+        {"DISPLAY", server.display()}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", home.path()}};
+    for (const auto& [name, value] : c.set) set[name] = inHome(value);
+    // A sanitized build's leak check, which the other window tests make, would want files that
+    // the other user may not be able to read.
+    set["ASAN_OPTIONS"] = "detect_leaks=0";
+    std::vector<std::string> unset = kOtherDisplays;
+    for (const char* name : {"XDG_CACHE_HOME", "XCOMPOSECACHE"})
+        if (!set.count(name)) unset.push_back(name);
+    ChildProcess game({gamePath}, gameDir.path(), set, unset, outputDir.file("stdout"),
+                      outputDir.file("stderr"), runAs);
+    const CommandResult found = runCommand("DISPLAY=" + server.display() +
+                                           " timeout 5 xdotool search --sync --name '^Morvex$'");
+    ASSERT_NE(std::strtoul(found.output.c_str(), nullptr, 10), 0u)
+        << "no window: " << readFile(outputDir.file("stdout"));
+
+    // The input method is open before the window is made, and with it the cache is written.
+    const std::string cacheDir = inHome(c.cacheDir);
+    ASSERT_TRUE(std::filesystem::is_directory(cacheDir)) << cacheDir;
+    EXPECT_FALSE(std::filesystem::is_empty(cacheDir)) << "libX11 wrote no cache in " << cacheDir;
+    if (c.madeByGame) {
+        struct stat st {};
+        ASSERT_EQ(::stat(cacheDir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(home.file(".cache/morvex")));
+    }
+    runCommand("DISPLAY=" + server.display() + " timeout 5 xdotool key ctrl+q");
+    EXPECT_EQ(game.waitForExit(5s), std::optional<int>(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameWindow, ComposeCache,
+    ::testing::Values(
+        ComposeCacheCase{"InTheUsersCacheDirectory", {}, "", "~/.cache/morvex/compose", true},
+        ComposeCacheCase{
+            "InXdgCacheHome", {{"XDG_CACHE_HOME", "~/xdg"}}, "", "~/xdg/morvex/compose", true},
+        ComposeCacheCase{
+            "InTheUsersOwnComposeCache", {}, "~/.compose-cache", "~/.compose-cache", false},
+        ComposeCacheCase{
+            "WhereThePlayerSetIt", {{"XCOMPOSECACHE", "~/mine"}}, "~/mine", "~/mine", false}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(GameWithoutDisplay, SaysGraphicsNotInitialisedAndEndsWithStatus1) {
     if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";

@@ -1,6 +1,7 @@
 // A private X server for one window test, and the game run as a child process against it.
 #pragma once
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,12 +26,16 @@ inline bool programInstalled(const std::string& name) {
 class ChildProcess {
   public:
     // set: variables to set; unset: variables to remove. stdout and stderr go to the two files.
+    // runAs: a user (and group of the same number) to run as, which only root can ask for.
     ChildProcess(const std::vector<std::string>& argv, const std::string& directory,
                  const std::map<std::string, std::string>& set,
                  const std::vector<std::string>& unset, const std::string& stdoutFile,
-                 const std::string& stderrFile) {
+                 const std::string& stderrFile, std::optional<uid_t> runAs = std::nullopt) {
         pid_ = ::fork();
         if (pid_ != 0) return;
+        if (runAs &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*runAs) != 0 || ::setuid(*runAs) != 0))
+            ::_exit(125);
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
         const int out = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

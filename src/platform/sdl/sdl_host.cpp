@@ -7,6 +7,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/sdl/bench_log.h"
+#include "platform/sdl/compose_cache.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_video.h"
@@ -27,6 +28,7 @@ constexpr int64_t kKeyLookUs = 500;
 }  // namespace
 
 SdlHost::SdlHost() {
+    useComposeCache();
     SDL_SetMainReady();
     SDL_Init(0);
     audio_ = std::make_unique<SdlAudio>(clock_);
