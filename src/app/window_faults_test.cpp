@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -104,12 +105,13 @@ class WindowFaults : public ::testing::Test {
     }
 
     // Starts the game against this test's server; false when no window came.
-    bool startGame(const std::string& audioDriver = "dummy") {
-        game_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{kGamePath}, gameDir_.path(),
-            std::map<std::string, std::string>{{"DISPLAY", server_->display()},
-                                               {"SDL_AUDIODRIVER", audioDriver}},
-            kOtherDisplays, outputDir_.file("stdout"), outputDir_.file("stderr"));
+    bool startGame(const std::string& audioDriver = "dummy",
+                   std::map<std::string, std::string> set = {}) {
+        set["DISPLAY"] = server_->display();
+        set["SDL_AUDIODRIVER"] = audioDriver;
+        game_ = std::make_unique<ChildProcess>(std::vector<std::string>{kGamePath}, gameDir_.path(),
+                                               set, kOtherDisplays, outputDir_.file("stdout"),
+                                               outputDir_.file("stderr"));
         const CommandResult found = xdotool("search --sync --name '^Morvex$'");
         window_ = std::strtoul(found.output.c_str(), nullptr, 10);
         return window_ != 0;
@@ -175,6 +177,18 @@ TEST_F(WindowFaults, WithoutASoundDeviceTheGamePlaysSilent) {
     std::this_thread::sleep_for(500ms);
     key("Escape");
     std::this_thread::sleep_for(300ms);
+    expectTheGameGoesOnAndQuits();
+}
+
+// The sound device opens once the window shows, before any tone, so that no effect waits for it:
+// SDL's disk driver makes its file when the device opens.
+TEST_F(WindowFaults, TheSoundDeviceOpensOnceTheWindowShows) {
+    const std::string heard = outputDir_.file("heard.raw");
+    ASSERT_TRUE(startGame("disk", {{"SDL_DISKAUDIOFILE", heard}})) << gameOutput();
+    for (auto until = std::chrono::steady_clock::now() + 3s;
+         !std::filesystem::exists(heard) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(std::filesystem::exists(heard)) << "no sound device with the window shown";
     expectTheGameGoesOnAndQuits();
 }
 

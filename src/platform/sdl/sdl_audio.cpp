@@ -12,7 +12,11 @@ constexpr Uint16 kBufferSamples = 480;
 
 }  // namespace
 
-SdlAudio::SdlAudio(const SdlClock& clock) : clock_(clock) {
+SdlAudio::SdlAudio(const SdlClock& clock) : clock_(clock) {}
+
+void SdlAudio::open() {
+    if (opened_) return;
+    opened_ = true;
     // No sound system, or no device: the game plays silent and says nothing about it, nor lets
     // the sound libraries that SDL tries in turn complain.
     const QuietStandardError quiet;
@@ -36,6 +40,8 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::setTone(int64_t atUs, int hz) {
+    // Until a tone has sounded all is silent: a stop needs no device.
+    if (hz > 0) open();
     if (device_ != 0) stream_.setTone(atUs, hz);
 }
 

@@ -1,5 +1,5 @@
-// The real game's speaker: the tone stream played through an SDL audio device at 48 kHz. Without
-// a device the game stays silent.
+// The real game's speaker: the tone stream played through an SDL audio device at 48 kHz. The
+// device is opened once the window shows (or by an earlier tone); without one the game is silent.
 #pragma once
 #include <SDL.h>
 
@@ -17,6 +17,8 @@ class SdlAudio {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
+    // Opens the device, the first time only.
+    void open();
     // From atUs of the program clock on, sound hz (0: silence).
     void setTone(int64_t atUs, int hz);
 
@@ -24,6 +26,7 @@ class SdlAudio {
     static void SDLCALL fillBuffer(void* self, Uint8* stream, int length);
 
     const SdlClock& clock_;
+    bool opened_ = false;  // opening was tried
     bool initialised_ = false;
     SDL_AudioDeviceID device_ = 0;
     ToneStream stream_;

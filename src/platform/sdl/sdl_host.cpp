@@ -94,6 +94,13 @@ void SdlHost::pump(KeyQueue& keys) {
     if (!video_->isOpen()) return;
     pollEvents(keys);
     video_->presentIfDue(clock_.nowUs());
+    openAudioOnceShown();
+}
+
+// Reaching the sound server takes milliseconds that the first picture need not wait for, and no
+// tone can come before the player has seen the options screen and pressed a key.
+void SdlHost::openAudioOnceShown() {
+    if (video_->hasPresented()) audio_->open();
 }
 
 void SdlHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
@@ -101,6 +108,7 @@ void SdlHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
         if (video_->isOpen()) {
             pollEvents(keys);
             video_->presentIfDue(clock_.nowUs(), deadlineUs);
+            openAudioOnceShown();
         }
         if (wakeOnKey && !keys.empty()) return;
         const int64_t now = clock_.nowUs();

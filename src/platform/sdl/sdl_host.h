@@ -34,6 +34,7 @@ class SdlHost : public Host {
   private:
     void pollEvents(KeyQueue& keys);
     void handleEvent(const SDL_Event& event, KeyQueue& keys);
+    void openAudioOnceShown();
 
     SdlClock clock_;
     std::unique_ptr<SdlAudio> audio_;

@@ -240,6 +240,7 @@ void SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     pending_ = Rect{};
     redrawAll_ = false;
     reshow_ = false;
+    presented_ = true;
     const int64_t costUs = clock_.nowUs() - nowUs;
     presentCostUs_ = std::max(costUs, presentCostUs_ - presentCostUs_ / 16);
 }

@@ -35,6 +35,8 @@ class SdlVideo {
     // unless presenting would likely last past deadlineUs, the end of the caller's wait.
     void presentIfDue(int64_t nowUs, int64_t deadlineUs = INT64_MAX);
     // True while a change waits for its slot.
+    // True once a picture has been shown.
+    bool hasPresented() const { return presented_; }
     bool hasPending() const { return !pending_.empty() || redrawAll_ || reshow_; }
     // True when a change waits for a slot that comes early enough to be presented before
     // deadlineUs; nextPresentUs() is that slot.
@@ -60,6 +62,7 @@ class SdlVideo {
     Rect pending_;
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
+    bool presented_ = false;
     int64_t refreshUs_ = 1000000 / 60;
     int64_t nextPresentUs_ = 0;
     // What a present has lately cost at most: the highest recent cost, forgotten slowly. A wait
