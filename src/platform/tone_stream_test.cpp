@@ -101,7 +101,8 @@ TEST(ToneStream, AStalledDeviceStillEndsWithTheLastChange) {
     for (int i = 0; i < 1000; ++i) stream.setTone(1000 + i * 10, i % 2 == 0 ? 1000 : 2000);
     stream.setTone(20000, 0);
     stream.fill(100000, out.data(), out.size());
-    for (size_t i = kToneRampSamples; i < out.size(); ++i)
+    // All of them fall on the first sample: what sounded there is one tick, a rise and a fall.
+    for (size_t i = 2 * kToneRampSamples - 1; i < out.size(); ++i)
         ASSERT_EQ(out[i], 0) << "still sounding at " << i;
 }
 

@@ -18,7 +18,8 @@ void ToneSynth::apply(int hz) {
     // A tone that starts from silence starts at the beginning of its period; a change of pitch
     // while sounding goes on from where the wave stands.
     if (hz > 0 && gain_ == 0) phase_ = 0;
-    hz_ = hz;
+    stopWhenRisen_ = hz == 0 && hz_ > 0 && gain_ < kToneRampSamples;
+    if (!stopWhenRisen_) hz_ = hz;
 }
 
 void ToneSynth::render(int16_t* out, size_t count) {
@@ -30,6 +31,10 @@ void ToneSynth::render(int16_t* out, size_t count) {
             gain_ = std::min(gain_ + 1, kToneRampSamples);
             lastSign_ = phase_ * 2 < kToneSampleRate ? 1 : -1;
             phase_ = (phase_ + hz_) % kToneSampleRate;
+            if (stopWhenRisen_ && gain_ == kToneRampSamples) {
+                hz_ = 0;
+                stopWhenRisen_ = false;
+            }
         } else {
             gain_ = std::max(gain_ - 1, 0);
         }

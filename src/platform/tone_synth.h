@@ -14,7 +14,10 @@ namespace morvex {
 inline constexpr int kToneSampleRate = 48000;
 // The loudest sample of the square wave: well below full scale, like a small speaker.
 inline constexpr int kToneAmplitude = 5900;
-// Samples over which a tone rises from silence or sinks back to it: one millisecond.
+// Samples over which a tone rises from silence or sinks back to it: one millisecond. A tone
+// stopped sooner still rises to the end of its ramp before it sinks: started and stopped at once
+// (the options screen's click, stopped at the end of its frame) it is heard as a short tick, as
+// the speaker's cone moved once for it.
 inline constexpr int kToneRampSamples = 48;
 
 // The sample index at which a change stamped atUs on a clock that started at sample 0 falls.
@@ -55,6 +58,8 @@ class ToneSynth {
     int gain_ = 0;
     // The sign of the last sample: a stopped tone sinks from where it stood, in one smooth slope.
     int lastSign_ = 1;
+    // A stop came while the tone was still rising: it sinks once its ramp is done.
+    bool stopWhenRisen_ = false;
 };
 
 // The whole log rendered from time 0 to endUs, as mono samples at kToneSampleRate.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -84,7 +85,8 @@ TEST_P(ToneStop, SinksToSilenceWithinTheRampWithoutAJump) {
 
     // The largest step the ramp takes from one sample to the next, rounded up.
     const int rampStep = (kToneAmplitude + kToneRampSamples - 1) / kToneRampSamples;
-    const int64_t s = c.stopSample;
+    // A tone stopped while still rising first finishes its ramp.
+    const int64_t s = std::max<int64_t>(c.stopSample, kToneRampSamples);
     for (int64_t i = s; i < s + kToneRampSamples + 2; ++i)
         ASSERT_LE(std::abs(samples[i] - samples[i - 1]), rampStep) << "a click at sample " << i;
     for (int64_t i = s + 1; i < s + kToneRampSamples; ++i)
@@ -100,6 +102,29 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"OnTheEdgeOfAHalfWave", 1000, 480},
                       StopCase{"DuringTheStartRamp", 300, 20}, StopCase{"AHighPitch", 7000, 333}),
     [](const auto& info) { return info.param.name; });
+
+class ToneTick : public ::testing::TestWithParam<int64_t> {};
+
+// The options screen's click starts a tone and stops it at once: it must still be heard, as one
+// rise to full volume and one fall, about two milliseconds.
+TEST_P(ToneTick, AToneStoppedAtOnceIsHeardAsATick) {
+    const int64_t stopUs = GetParam();
+    const std::vector<int16_t> samples = renderToneLog({{1000, 1000}, {1000 + stopUs, 0}}, 10000);
+    const int64_t first = toneSampleAt(1000);
+    int loudest = 0;
+    int64_t lastSounding = -1;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) continue;
+        ASSERT_GE(static_cast<int64_t>(i), first) << "sound before the tone at " << i;
+        loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+        lastSounding = static_cast<int64_t>(i);
+    }
+    EXPECT_EQ(loudest, kToneAmplitude);
+    EXPECT_EQ(lastSounding, first + 2 * kToneRampSamples - 2);
+}
+
+// Stopped in the same instant, a little later, and just before the ramp's end.
+INSTANTIATE_TEST_SUITE_P(ToneSynth, ToneTick, ::testing::Values(0, 300, 979));
 
 TEST(ToneSynth, ReachesFullVolumeAfterTheStartRampAndStaysModest) {
     std::vector<int16_t> samples = renderToneLog({{0, 500}}, 10000);
