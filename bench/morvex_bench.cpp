@@ -103,6 +103,33 @@ class ScratchDir {
     std::string path_;
 };
 
+// A desktop session has a session bus, which SDL connects to as it starts; without one, the D-Bus
+// library tries to launch one at every start. The games of a run share this one, run as the
+// player.
+class SessionBus {
+  public:
+    SessionBus()
+        : daemon_({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket()},
+                  scratch_.path(), {}, scratch_.file("bus.out"), scratch_.file("bus.err")) {
+        for (int waited = 0; waited < 5000; waited += 10) {
+            struct stat st {};
+            if (::stat(socket().c_str(), &st) == 0) {
+                address_ = "unix:path=" + socket();
+                return;
+            }
+            sleepMs(10);
+        }
+    }
+    // Empty when the daemon did not start.
+    const std::string& address() const { return address_; }
+
+  private:
+    std::string socket() const { return scratch_.file("bus"); }
+    ScratchDir scratch_;
+    Process daemon_;
+    std::string address_;
+};
+
 // The lines of the game's benchmark log.
 struct LogLine {
     enum Kind { Key, Present } kind;
@@ -871,6 +898,11 @@ int main(int argc, char** argv) {
     if (!options.from.empty()) {
         figures = readFigures(options.from);
     } else {
+        const SessionBus bus;
+        if (!bus.address().empty())
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        else
+            std::fprintf(stderr, "no session bus: the games run without one\n");
         for (const auto& [name, measure] : parts)
             if (options.only.empty() || options.only == name) measure(options, figures);
         figures["run.epoch.s"] = static_cast<double>(std::time(nullptr));
