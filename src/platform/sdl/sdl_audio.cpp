@@ -6,9 +6,11 @@ namespace morvex {
 
 namespace {
 
-// 480 samples at 48 kHz: a buffer of 10 ms, well inside the stream's latency. A whole number of
+// 960 samples at 48 kHz: a buffer of 20 ms, half the stream's latency, which leaves the other
+// half for the device's jitter. Each buffer wakes the sound thread, and it wakes all the time, in
+// silence too: half as many buffers as at 10 ms halve what the thread costs. A whole number of
 // milliseconds lets a device that paces itself by sleeping (SDL's disk writer) keep time.
-constexpr Uint16 kBufferSamples = 480;
+constexpr Uint16 kBufferSamples = 960;
 
 }  // namespace
 
