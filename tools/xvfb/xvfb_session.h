@@ -1,13 +1,16 @@
-// A private X server for one window test, and the game run as a child process against it.
+// A private X server, and programs run as child processes against it: for the window tests and
+// for the benchmark alike.
 #pragma once
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -22,7 +25,15 @@ inline bool programInstalled(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A child process with its own directory, environment changes and output files.
+// CLOCK_MONOTONIC in microseconds, the clock of the game's benchmark log.
+inline int64_t monotonicUs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// A child process with its own directory, environment changes and output files; killed, if it
+// still runs, when this goes.
 class ChildProcess {
   public:
     // set: variables to set; unset: variables to remove. stdout and stderr go to the two files.
@@ -31,6 +42,7 @@ class ChildProcess {
                  const std::map<std::string, std::string>& set,
                  const std::vector<std::string>& unset, const std::string& stdoutFile,
                  const std::string& stderrFile, std::optional<uid_t> runAs = std::nullopt) {
+        startedUs_ = monotonicUs();
         pid_ = ::fork();
         if (pid_ != 0) return;
         if (runAs &&
@@ -50,42 +62,55 @@ class ChildProcess {
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
-    ~ChildProcess() {
-        if (running()) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~ChildProcess() { stop(); }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool running() const { return pid_ > 0 && !status_; }
+    pid_t pid() const { return pid_; }
+    // When fork was called: the start of the process as far as anyone can see it.
+    int64_t startedUs() const { return startedUs_; }
+
+    bool running() {
+        reap();
+        return pid_ > 0 && !status_;
+    }
 
     // The exit status, or none if the process is still running after timeout (or was killed).
     std::optional<int> waitForExit(std::chrono::milliseconds timeout) {
         const auto until = std::chrono::steady_clock::now() + timeout;
-        while (!status_ && pid_ > 0) {
-            int raw = 0;
-            const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
-            if (done == pid_) {
-                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-                break;
-            }
+        while (running()) {
             if (std::chrono::steady_clock::now() >= until) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return status_;
     }
 
+    // Kills the process if it still runs.
+    void stop() {
+        if (!running()) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        status_ = 128 + SIGKILL;
+    }
+
   private:
+    void reap() {
+        if (pid_ <= 0 || status_) return;
+        int raw = 0;
+        if (::waitpid(pid_, &raw, WNOHANG) == pid_)
+            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+
     pid_t pid_ = -1;
+    int64_t startedUs_ = 0;
     std::optional<int> status_;
 };
 
-// Xvfb on a display number of its own choosing, so that tests running side by side never meet.
+// Xvfb on a display number of its own choosing, so that servers running side by side never meet.
 class XvfbServer {
   public:
-    XvfbServer() {
+    // blackRoot: a black root window (-br), so that the first thing a program paints stands out.
+    explicit XvfbServer(const std::string& screen = "1280x1024x24", bool blackRoot = false) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -95,8 +120,11 @@ class XvfbServer {
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            std::vector<const char*> args = {"Xvfb", "-displayfd",   fd.c_str(),  "-screen",
+                                             "0",    screen.c_str(), "-nolisten", "tcp"};
+            if (blackRoot) args.push_back("-br");
+            args.push_back(nullptr);
+            ::execvp(args[0], const_cast<char* const*>(args.data()));
             ::_exit(127);
         }
         ::close(fds[1]);
