@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "platform/headless_host.h"
 #include "platform/palette.h"
+#include "play/play_test_support.h"
 #include "play/row_completion.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/piece_catalogue_ops.h"
@@ -39,37 +40,16 @@ const BoardShape kShapes[] = {
     {"Wide", 20, 10, 129},    {"Skinny", 10, 14, 141},
 };
 
-struct Amoeba : ::testing::Test {
-    testing::TempDir dir;
-    HeadlessHost host;
-    Program program{host, dir.path()};
-    // Seeded like the program's console, so it foretells the draws the amoeba will make.
-    ConsoleServices mirror{host, dir.path()};
-
+struct Amoeba : ::testing::Test, testing::HazardFixture {
     void SetUp() override {
-        program.screen.openGraphics();
         buildPieceCatalogue(program);  // it fills the neighbour table too
         program.fallingPiece.fillColour = kFallingColour;
         useShape(kShapes[0]);
         seed(1);
     }
 
-    void seed(uint32_t s) {
-        host.setSeed(s);
-        program.console.randomize();
-        mirror.randomize();
-    }
-    void useShape(const BoardShape& shape) {
-        program.cellGeometry = {shape.cellWidth, shape.cellHeight};
-    }
-    int cellX(int column) const { return kWellLeft + column * program.cellGeometry.cellWidth; }
-    int cellY(int row) const { return row * program.cellGeometry.cellHeight; }
-    void fillCell(int column, int row, int colour) {
-        program.screen.setFillColour(colour);
-        program.screen.fillBar(cellX(column), cellY(row),
-                               cellX(column) + program.cellGeometry.cellWidth - 1,
-                               cellY(row) + program.cellGeometry.cellHeight - 1);
-    }
+    using HazardFixture::useShape;
+    void useShape(const BoardShape& shape) { useShape(shape.cellWidth, shape.cellHeight); }
     void fillWell(int colour) {
         program.screen.setFillColour(colour);
         program.screen.fillBar(kWellLeft, kWellTop, kWellRight, kWellBottom);
@@ -80,7 +60,6 @@ struct Amoeba : ::testing::Test {
         program.screen.fillBar(0, 0, kWellLeft - 1, kWellBottom);
         program.screen.fillBar(kWellRight + 1, 0, ScreenServices::kWidth - 1, kWellBottom);
     }
-    int pixel(int x, int y) const { return program.screen.pixelOf(0, x, y); }
     int blackPixelsIn(int x1, int y1, int x2, int y2) const {
         int n = 0;
         for (int y = y1; y <= y2; ++y)

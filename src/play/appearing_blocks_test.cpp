@@ -41,34 +41,14 @@ const BoardShape kShapes[] = {
     {"Regular", 18, 14}, {"Small", 10, 7}, {"Large", 30, 25}, {"Wide", 20, 10}, {"Skinny", 10, 14},
 };
 
-struct AppearingBlocks : ::testing::Test {
-    testing::TempDir dir;
-    HeadlessHost host;
-    Program program{host, dir.path()};
-    // Seeded like the program's console, so it foretells the draws of every call.
-    ConsoleServices mirror{host, dir.path()};
-
+struct AppearingBlocks : ::testing::Test, testing::HazardFixture {
     void SetUp() override {
-        program.screen.openGraphics();
         program.fallingPiece.fillColour = kFallingColour;
-        host.setSeed(7);
-        program.console.randomize();
-        mirror.randomize();
+        seed(7);
     }
-    void useShape(const BoardShape& shape) {
-        program.cellGeometry = {shape.cellWidth, shape.cellHeight};
-    }
-    int rows() const { return kWellHeight / program.cellGeometry.cellHeight; }
-    int columns() const { return kWellWidth / program.cellGeometry.cellWidth; }
-    int cellX(int column) const { return kWellLeft + column * program.cellGeometry.cellWidth; }
-    int cellY(int row) const { return row * program.cellGeometry.cellHeight; }
-    void fillCell(int column, int row, int colour) {
-        program.screen.setFillColour(colour);
-        program.screen.fillBar(cellX(column), cellY(row),
-                               cellX(column) + program.cellGeometry.cellWidth - 1,
-                               cellY(row) + program.cellGeometry.cellHeight - 1);
-    }
-    int pixel(int x, int y) const { return program.screen.pixelOf(0, x, y); }
+
+    using HazardFixture::useShape;
+    void useShape(const BoardShape& shape) { useShape(shape.cellWidth, shape.cellHeight); }
     int occupiedCells() const {
         int n = 0;
         for (int r = 0; r < rows(); ++r)

@@ -1,5 +1,6 @@
 // Test support for play: a headless host that lets a test look at the screen whenever the
-// program waits, and drawing of small well fixtures from rows of text.
+// program waits, drawing of small well fixtures from rows of text, and a fixture for the hazards
+// that work on the well's pixels.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/console_services.h"
 #include "platform/headless_host.h"
 #include "platform/tone_change.h"
+#include "playfield/cell_geometry.h"
+#include "testing/temp_dir.h"
 
 namespace morvex::testing {
 
@@ -90,6 +94,38 @@ inline std::vector<uint8_t> barWithText(ScreenServices& screen, const Rect& bar,
     screen.setActivePage(0);
     return pixelsOf(screen, 1, bar);
 }
+
+// A program with graphics open, the well empty and a board shape's cell size, for the hazards
+// that read and draw the well's pixels. mirror is a console seeded like the program's, so it
+// foretells every random draw the program will make.
+struct HazardFixture {
+    TempDir dir;
+    HeadlessHost host;
+    Program program{host, dir.path()};
+    ConsoleServices mirror{host, dir.path()};
+
+    HazardFixture() { program.screen.openGraphics(); }
+
+    void seed(uint32_t s) {
+        host.setSeed(s);
+        program.console.randomize();
+        mirror.randomize();
+    }
+    void useShape(int16_t cellWidth, int16_t cellHeight) {
+        program.cellGeometry = {cellWidth, cellHeight};
+    }
+    int rows() const { return kWellHeight / program.cellGeometry.cellHeight; }
+    int columns() const { return kWellWidth / program.cellGeometry.cellWidth; }
+    int cellX(int column) const { return kWellLeft + column * program.cellGeometry.cellWidth; }
+    int cellY(int row) const { return row * program.cellGeometry.cellHeight; }
+    void fillCell(int column, int row, int colour) {
+        program.screen.setFillColour(colour);
+        program.screen.fillBar(cellX(column), cellY(row),
+                               cellX(column) + program.cellGeometry.cellWidth - 1,
+                               cellY(row) + program.cellGeometry.cellHeight - 1);
+    }
+    int pixel(int x, int y) const { return program.screen.pixelOf(0, x, y); }
+};
 
 inline int countTones(const std::vector<ToneChange>& log, int hz) {
     int n = 0;

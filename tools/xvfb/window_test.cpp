@@ -5,27 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/program.h"
-#include "platform/palette.h"
-#include "sim_runner.h"
-#include "testing/run_command.h"
-#include "testing/temp_dir.h"
-#include "xvfb_session.h"
-// Last: Xlib's macros would clash with names in the headers above.
-#include "x_client.h"
+// Last: it brings in Xlib.
+#include "xvfb/game_window.h"
 
 namespace morvex {
 namespace {
@@ -33,67 +23,26 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::CommandResult;
+using testing::kGamePath;
+using testing::kOtherDisplays;
 using testing::programInstalled;
+using testing::readFile;
 using testing::runCommand;
 using testing::TempDir;
 using testing::WindowPicture;
 using testing::XClient;
 using testing::XvfbServer;
 
-#ifdef MORVEX_GAME_PATH
-const char* const kGamePath = MORVEX_GAME_PATH;
-#else
-const char* const kGamePath = nullptr;
-#endif
-
 constexpr size_t kDefaultHighScoreBytes = 330;
 
-// Variables that would lead the game to some other display than the one a test gives it.
-const std::vector<std::string> kOtherDisplays = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class GameWindow : public ::testing::Test {
+// Each test starts with the game's window open on the options screen.
+class GameWindow : public testing::GameWindowTest {
   protected:
     void SetUp() override {
-        if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
-        if (!programInstalled("Xvfb") || !programInstalled("xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        server_ = std::make_unique<XvfbServer>();
-        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
-        game_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{kGamePath}, gameDir_.path(),
-            std::map<std::string, std::string>{{"DISPLAY", server_->display()},
-                                               {"SDL_AUDIODRIVER", "dummy"}},
-            kOtherDisplays, outputDir_.file("stdout"), outputDir_.file("stderr"));
-        const CommandResult found = xdotool("search --sync --name '^Morvex$'");
-        window_ = std::strtoul(found.output.c_str(), nullptr, 10);
-        ASSERT_NE(window_, 0u) << "no window titled Morvex: " << found.output
-                               << readFile(outputDir_.file("stdout"));
+        GameWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(startGame()) << "no window titled Morvex: " << gameOutput();
     }
-
-    void TearDown() override {
-        // A key left held would stay held in the server for whatever comes next.
-        if (server_ && !server_->display().empty()) xdotool("keyup ctrl q");
-        game_.reset();
-        server_.reset();
-    }
-
-    CommandResult xdotool(const std::string& arguments) {
-        return runCommand("DISPLAY=" + server_->display() + " timeout 5 xdotool " + arguments +
-                          " 2>&1");
-    }
-    std::string gameOutput() const { return readFile(outputDir_.file("stdout")); }
-    std::string gameErrors() const { return readFile(outputDir_.file("stderr")); }
-
-    TempDir gameDir_;
-    TempDir outputDir_;
-    std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<ChildProcess> game_;
-    unsigned long window_ = 0;
 };
 
 TEST_F(GameWindow, CtrlQEndsWithStatus1AndTheDefaultHighScores) {
@@ -203,52 +152,13 @@ TEST_F(GameWindow, ShowsThePictureAt4To3ScaledByBlocksAndLetterboxed) {
     EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(1));
 }
 
-// What the headless runner's framebuffer shows after the same keys: the window must show the
-// very same picture, block for block, in the very same colours.
-std::vector<uint8_t> headlessPicture(const std::vector<std::string>& script) {
-    TempDir dir;
-    SimRunner sim({dir.path(), 1, false});
-    std::string error;
-    for (const std::string& line : script) sim.executeLine(line, error);
-    const ScreenServices& screen = sim.program().screen;
-    const uint8_t* page = screen.page(screen.visualPage());
-    return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
-}
-
-std::string mismatch(const WindowPicture& p, const std::vector<uint8_t>& expected) {
-    if (p.width != 1280 || p.height != 960)
-        return "window " + std::to_string(p.width) + "x" + std::to_string(p.height);
-    for (int y = 0; y < ScreenServices::kHeight; ++y) {
-        for (int x = 0; x < ScreenServices::kWidth; ++x) {
-            const uint32_t want = kPaletteRgb[expected[y * ScreenServices::kWidth + x]];
-            const uint32_t got = p.at(x * 1280 / 640, y * 960 / 350);
-            if (got != want) {
-                std::ostringstream out;
-                out << "pixel " << x << "," << y << ": " << std::hex << got << " for " << want;
-                return out.str();
-            }
-        }
-    }
-    return "";
-}
-
 // F1 arrives as 0 and its scan code, and the options screen shows the high-score table, a
 // still picture on the other page.
 TEST_F(GameWindow, F1ShowsTheSameHighScoreTableAsTheHeadlessRunner) {
-    const std::vector<uint8_t> expected = headlessPicture({"wait 300", "key F1", "wait 500"});
+    const std::vector<uint8_t> expected =
+        testing::headlessPicture({"wait 300", "key F1", "wait 500"});
     ASSERT_EQ(xdotool("key F1").status, 0);
-    XClient x(server_->display());
-    ASSERT_TRUE(x.connected());
-    std::string fault = "no capture";
-    const auto until = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < until) {
-        WindowPicture picture;
-        ASSERT_TRUE(x.capture(window_, picture));
-        fault = mismatch(picture, expected);
-        if (fault.empty()) break;
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(fault, "");
+    EXPECT_EQ(waitForPicture(expected), "");
 }
 
 // Where the compose table's cache goes: the game's own cache directory unless the player has

@@ -1,0 +1,148 @@
+// The real game in a real window, for the window tests: a private X server, the game started
+// against it in an empty directory and driven with xdotool, and its window compared block for
+// block with the picture the headless runner draws. Include it last: it brings in Xlib, whose
+// macros clash with names in other headers.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/palette.h"
+#include "platform/screen_services.h"
+#include "sim_runner.h"
+#include "testing/run_command.h"
+#include "testing/temp_dir.h"
+#include "xvfb/xvfb_session.h"
+// Last: Xlib's macros would clash with names in the headers above.
+#include "xvfb/x_client.h"
+
+namespace morvex::testing {
+
+#ifdef MORVEX_GAME_PATH
+inline const char* const kGamePath = MORVEX_GAME_PATH;
+#else
+inline const char* const kGamePath = nullptr;
+#endif
+
+// Variables that would lead the game to some other display than the one a test gives it.
+inline const std::vector<std::string> kOtherDisplays = {"DISPLAY", "WAYLAND_DISPLAY",
+                                                        "SDL_VIDEODRIVER"};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the headless runner's framebuffer shows after the script's lines, in a fresh directory.
+inline std::vector<uint8_t> headlessPicture(const std::vector<std::string>& script) {
+    TempDir dir;
+    SimRunner sim({dir.path(), 1, false});
+    std::string error;
+    for (const std::string& line : script) sim.executeLine(line, error);
+    const ScreenServices& screen = sim.program().screen;
+    const uint8_t* page = screen.page(screen.visualPage());
+    return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
+}
+
+// Where a 1280x960 window differs from the picture, or "" when it shows it block for block.
+inline std::string mismatch(const WindowPicture& p, const std::vector<uint8_t>& expected) {
+    if (p.width != 1280 || p.height != 960)
+        return "window " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    for (int y = 0; y < ScreenServices::kHeight; ++y) {
+        for (int x = 0; x < ScreenServices::kWidth; ++x) {
+            const uint32_t want = kPaletteRgb[expected[y * ScreenServices::kWidth + x]];
+            const uint32_t got = p.at(x * 1280 / 640, y * 960 / 350);
+            if (got != want) {
+                std::ostringstream out;
+                out << "pixel " << x << "," << y << ": " << std::hex << got << " for " << want;
+                return out.str();
+            }
+        }
+    }
+    return "";
+}
+
+// A test with its own X server, skipped where the game or the X tools are not there.
+class GameWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
+        if (!programInstalled("Xvfb") || !programInstalled("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        server_ = std::make_unique<XvfbServer>();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+    }
+
+    void TearDown() override {
+        // A key left held would stay held in the server for whatever comes next.
+        if (server_ && !server_->display().empty())
+            xdotool("keyup ctrl q Left Right Up Down Return space Escape");
+        game_.reset();
+        server_.reset();
+    }
+
+    // Starts the game against this test's server with the variables of set; false when no
+    // window came.
+    bool startGame(const std::string& audioDriver = "dummy",
+                   std::map<std::string, std::string> set = {}) {
+        set["DISPLAY"] = server_->display();
+        set["SDL_AUDIODRIVER"] = audioDriver;
+        game_ = std::make_unique<ChildProcess>(std::vector<std::string>{kGamePath}, gameDir_.path(),
+                                               set, kOtherDisplays, outputDir_.file("stdout"),
+                                               outputDir_.file("stderr"));
+        const CommandResult found = xdotool("search --sync --name '^Morvex$'");
+        window_ = std::strtoul(found.output.c_str(), nullptr, 10);
+        return window_ != 0;
+    }
+
+    CommandResult xdotool(const std::string& arguments) {
+        return runCommand("DISPLAY=" + server_->display() + " timeout 5 xdotool " + arguments +
+                          " 2>&1");
+    }
+    CommandResult onWindow(const std::string& command, const std::string& rest = "") {
+        return xdotool(command + " " + std::to_string(window_) + (rest.empty() ? "" : " " + rest));
+    }
+    // Keys go to the window that has the focus; without a window manager the test gives it.
+    void key(const std::string& keys) {
+        onWindow("windowfocus --sync");
+        xdotool("key " + keys);
+    }
+
+    // Waits up to three seconds for the window to show the picture; "" when it does, else what
+    // was last wrong.
+    std::string waitForPicture(const std::vector<uint8_t>& expected) {
+        XClient x(server_->display());
+        if (!x.connected()) return "no X connection";
+        std::string fault = "no capture";
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+             std::chrono::steady_clock::now() < until;) {
+            WindowPicture picture;
+            if (x.capture(window_, picture)) fault = mismatch(picture, expected);
+            if (fault.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return fault;
+    }
+
+    std::string gameOutput() const { return readFile(outputDir_.file("stdout")); }
+    std::string gameErrors() const { return readFile(outputDir_.file("stderr")); }
+
+    TempDir gameDir_;
+    TempDir outputDir_;
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<ChildProcess> game_;
+    unsigned long window_ = 0;
+};
+
+}  // namespace morvex::testing
