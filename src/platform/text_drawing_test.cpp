@@ -313,8 +313,8 @@ TEST_F(TextDrawing, UserCharSizeScalesTheStrokedFontUntilTheNextStyle) {
 // Name entry clears x 70 to 360 before it redraws a name: 23 typed letters and the cursor must
 // stay inside, or Backspace would leave pieces of old letters behind.
 TEST_F(TextDrawing, A23LetterNameAndItsCursorFitTheNameField) {
-    for (const char* name : {"ABCDEFGHIJKLMNOPQRSTUVW_", "abcdefghijklmnopqrstuvw_",
-                             "Pqrstuvwxyz ABCDEFGHIJK_"}) {
+    for (const char* name :
+         {"ABCDEFGHIJKLMNOPQRSTUVW_", "abcdefghijklmnopqrstuvw_", "Pqrstuvwxyz ABCDEFGHIJK_"}) {
         screen.clearPage();
         screen.setTextStyle(Font::Triplex, 4);
         screen.setUserCharSize(5, 7, 5, 7);
