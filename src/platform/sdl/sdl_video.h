@@ -34,9 +34,9 @@ class SdlVideo {
     // Takes what changed on the visual page and presents it once its refresh slot has come,
     // unless presenting would likely last past deadlineUs, the end of the caller's wait.
     void presentIfDue(int64_t nowUs, int64_t deadlineUs = INT64_MAX);
-    // True while a change waits for its slot.
     // True once a picture has been shown.
     bool hasPresented() const { return presented_; }
+    // True while a change waits for its slot.
     bool hasPending() const { return !pending_.empty() || redrawAll_ || reshow_; }
     // True when a change waits for a slot that comes early enough to be presented before
     // deadlineUs; nextPresentUs() is that slot.
