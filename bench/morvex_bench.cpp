@@ -20,10 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -33,10 +31,14 @@
 
 #include "bench_process.h"
 #include "bench_x.h"
+#include "testing/read_file.h"
+#include "testing/temp_dir.h"
 #include "tone_steps.h"
 
 namespace morvex::bench {
 namespace {
+
+using testing::readFile;
 
 constexpr double kTickMs = 0.080;
 constexpr int kLatencyPresses = 200;
@@ -66,27 +68,13 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size(), std::max<size_t>(rank, 1)) - 1];
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fresh directory under the system's temporary directory, removed at the end.
+// A fresh directory under the system's temporary directory, removed at the end, in which the
+// programs, run as the player, may write.
 class ScratchDir {
   public:
-    ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvex-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        givePlayer(path_);
-    }
-    ~ScratchDir() {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    ScratchDir() { givePlayer(dir_.path()); }
+    const std::string& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
     std::string dir(const std::string& name) const {
         const std::string d = file(name);
         ::mkdir(d.c_str(), 0755);
@@ -95,12 +83,11 @@ class ScratchDir {
     }
 
   private:
-    // The programs, run as the player, write in here.
     static void givePlayer(const std::string& path) {
         if (const std::optional<uid_t> uid = playerUid())
             if (!path.empty() && ::chown(path.c_str(), *uid, *uid) != 0) std::perror(path.c_str());
     }
-    std::string path_;
+    testing::TempDir dir_;
 };
 
 // A desktop session has a session bus, which SDL connects to as it starts; without one, the D-Bus

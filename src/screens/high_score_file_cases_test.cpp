@@ -27,6 +27,7 @@
 namespace morvex {
 namespace {
 
+using testing::readFile;
 using testing::TempDir;
 
 std::string tableBytes(const HighScoreTable& table) {
@@ -36,11 +37,6 @@ std::string tableBytes(const HighScoreTable& table) {
         bytes += std::to_string(e.score) + "\r\n" + std::to_string(e.lines) + "\r\n";
     }
     return bytes;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool isRuntimeErrorMessage(const std::string& output, int status) {
@@ -98,9 +94,9 @@ StartUp startUpIn(const std::string& dir) {
     }
     result.running = WEXITSTATUS(raw) == kRunning;
     result.status = result.running ? -1 : WEXITSTATUS(raw);
-    result.output = readAll(out.file("output"));
-    result.table = readAll(out.file("table"));
-    result.keys = readAll(out.file("keys"));
+    result.output = readFile(out.file("output"));
+    result.table = readFile(out.file("table"));
+    result.keys = readFile(out.file("keys"));
     return result;
 }
 
@@ -138,7 +134,7 @@ TEST(OddHighScoreFiles, ADirectoryStopsWithTheMessageAndStaysAsItWas) {
     const StartUp s = startUpIn(dir.path());
     expectLoadedOrStopped(s);
     EXPECT_FALSE(s.running);
-    EXPECT_EQ(readAll(dir.file(kHighScoreFileName) + "/inside"), "kept");
+    EXPECT_EQ(readFile(dir.file(kHighScoreFileName) + "/inside"), "kept");
     EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
 }
 

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "testing/read_file.h"
 
 namespace morvex::testing {
 
@@ -15,7 +16,7 @@ class TempDir {
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "morvex-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {
         std::error_code ec;
@@ -30,10 +31,7 @@ class TempDir {
         std::ofstream out(file(name), std::ios::binary);
         out << bytes;
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read(const std::string& name) const { return readFile(file(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/program.h"
@@ -17,6 +15,7 @@
 #include "screens/high_scores.h"
 #include "screens/key_bindings.h"
 #include "sim_runner.h"
+#include "testing/read_file.h"
 
 namespace morvex::bot {
 
@@ -28,11 +27,6 @@ constexpr int64_t kOptionKeySpacingUs = 30000;
 constexpr int64_t kPlayKeySpacingUs = 100;
 constexpr double kDropPauseMs = 6;
 constexpr double kHangStepMs = 20;
-
-std::string readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> namesIn(const std::string& dir) {
     std::vector<std::string> names;
@@ -154,7 +148,7 @@ std::string GameBot::pieceOutsideWell() const {
 }
 
 std::string GameBot::readHighScoreFile() const {
-    return readFileBytes(sim_.program().console.directory() + "/" + kHighScoreFileName);
+    return testing::readFile(sim_.program().console.directory() + "/" + kHighScoreFileName);
 }
 
 bool GameBot::setOptions(const GameOptions& options, GameReport& report) {
@@ -802,7 +796,7 @@ std::vector<std::string> GameBot::rebindKeys(const std::vector<Keystroke>& typed
     std::vector<std::string> failures;
     if (std::array<uint8_t, 5>{k.moveLeft, k.moveRight, k.rotate, k.drop, k.speedDown} != bound)
         failures.push_back("the key-bindings screen bound other keys than it was given");
-    const std::string file = readFileBytes(p.console.directory() + "/" + kKeyFileName);
+    const std::string file = testing::readFile(p.console.directory() + "/" + kKeyFileName);
     const std::string want = {static_cast<char>(bound[0]), static_cast<char>(bound[1]),
                               static_cast<char>(bound[3]), static_cast<char>(bound[4]),
                               static_cast<char>(bound[2])};

@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -21,6 +19,7 @@
 #include "platform/palette.h"
 #include "platform/screen_services.h"
 #include "sim_runner.h"
+#include "testing/read_file.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
 #include "xvfb/xvfb_session.h"
@@ -38,11 +37,6 @@ inline const char* const kGamePath = nullptr;
 // Variables that would lead the game to some other display than the one a test gives it.
 inline const std::vector<std::string> kOtherDisplays = {"DISPLAY", "WAYLAND_DISPLAY",
                                                         "SDL_VIDEODRIVER"};
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // What the headless runner's framebuffer shows after the script's lines, in a fresh directory.
 inline std::vector<uint8_t> headlessPicture(const std::vector<std::string>& script) {
