@@ -33,14 +33,13 @@ uint8_t ConsoleServices::readKey() {
     return k.code;
 }
 
-int64_t ConsoleServices::stepStartUs() {
-    const int64_t now = host_.nowUs();
+int64_t ConsoleServices::stepStartUs(int64_t now) const {
     return delayEndUs_ >= 0 && now - delayEndUs_ <= kDelayChainUs ? delayEndUs_ : now;
 }
 
 void ConsoleServices::delayMs(int ms) {
     const int64_t now = host_.nowUs();
-    int64_t deadline = stepStartUs() + static_cast<int64_t>(ms) * 1000;
+    int64_t deadline = stepStartUs(now) + static_cast<int64_t>(ms) * 1000;
     // A wait that a late wake-up would swallow whole counts from now: no burst of steps.
     if (deadline <= now) deadline = now + static_cast<int64_t>(ms) * 1000;
     host_.pump(keys_);
@@ -73,11 +72,11 @@ int ConsoleServices::passTicks(int n) {
 
 void ConsoleServices::startTone(int hz) {
     if (hz <= 18) return;  // the speaker's divisor cannot reach it: the old tone goes on
-    host_.setTone(stepStartUs(), hz);
+    host_.setTone(stepStartUs(host_.nowUs()), hz);
 }
 
 void ConsoleServices::stopTone() {
-    host_.setTone(stepStartUs(), 0);
+    host_.setTone(stepStartUs(host_.nowUs()), 0);
 }
 
 void ConsoleServices::randomize() {

@@ -107,8 +107,8 @@ class ConsoleServices {
     int64_t tickClockUs_ = -1;
     // Where the last delay ended, while no other wait has come since; -1 otherwise.
     int64_t delayEndUs_ = -1;
-    // The program time that counts as now for a delay or a tone.
-    int64_t stepStartUs();
+    // The program time that counts as now (read at now) for a delay or a tone.
+    int64_t stepStartUs(int64_t now) const;
 
     // The one open file.
     enum class FileMode : uint8_t { None, Reading, Writing };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "platform/program_exit.h"
 #include "platform/sdl/bench_log.h"
@@ -90,26 +91,23 @@ void SdlHost::pollEvents(KeyQueue& keys) {
     while (SDL_PollEvent(&event)) handleEvent(event, keys);
 }
 
-void SdlHost::pump(KeyQueue& keys) {
-    if (!video_->isOpen()) return;
+// Takes the window's events, presents what is due unless that would end the wait at deadlineUs
+// late, and once a picture has been shown opens the sound device: reaching the sound server takes
+// milliseconds that the first picture need not wait for, and no tone can come before the player
+// has seen the options screen and pressed a key.
+void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs) {
     pollEvents(keys);
-    video_->presentIfDue(clock_.nowUs());
-    openAudioOnceShown();
+    video_->presentIfDue(clock_.nowUs(), deadlineUs);
+    if (video_->hasPresented()) audio_->open();
 }
 
-// Reaching the sound server takes milliseconds that the first picture need not wait for, and no
-// tone can come before the player has seen the options screen and pressed a key.
-void SdlHost::openAudioOnceShown() {
-    if (video_->hasPresented()) audio_->open();
+void SdlHost::pump(KeyQueue& keys) {
+    if (video_->isOpen()) serviceWindow(keys, std::numeric_limits<int64_t>::max());
 }
 
 void SdlHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
     for (;;) {
-        if (video_->isOpen()) {
-            pollEvents(keys);
-            video_->presentIfDue(clock_.nowUs(), deadlineUs);
-            openAudioOnceShown();
-        }
+        if (video_->isOpen()) serviceWindow(keys, deadlineUs);
         if (wakeOnKey && !keys.empty()) return;
         const int64_t now = clock_.nowUs();
         if (now >= deadlineUs) return;

@@ -34,7 +34,7 @@ class SdlHost : public Host {
   private:
     void pollEvents(KeyQueue& keys);
     void handleEvent(const SDL_Event& event, KeyQueue& keys);
-    void openAudioOnceShown();
+    void serviceWindow(KeyQueue& keys, int64_t deadlineUs);
 
     SdlClock clock_;
     std::unique_ptr<SdlAudio> audio_;
