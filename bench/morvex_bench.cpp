@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -700,7 +701,6 @@ void writeReport(const Options& options, const Figures& f, const Figures& before
 
     const auto g = [&](const char* key) { return r.get(key); };
     const double refresh = g("latency.present.gap.ms");
-    const double ratio = [&] { return g("startup.game.ms") / g("startup.peer.ms"); }();
 
     o << "# Benchmarks\n\n";
     o << "Measured by `" << options.command << "` on " << date << ".\n\n";
@@ -716,31 +716,25 @@ void writeReport(const Options& options, const Figures& f, const Figures& before
 
     o << "## Figures\n\n";
     o << "| Figure | Goal | Morvex | Peer | Morvex / peer | |\n|---|---|---|---|---|---|\n";
-    o << "| Start-up to first frame (ms) | < 30, below the peer | "
-      << format(g("startup.game.ms"), 1) << " | " << format(g("startup.peer.ms"), 1) << " | "
-      << format(ratio, 2) << " | " << Report::verdict(g("startup.game.ms") < 30 && ratio < 1)
-      << " |\n";
-    o << "| CPU, options screen / peer's menu (% of a core) | < 3, below the peer | "
-      << format(g("cpu.game.options.pct"), 2) << " | " << format(g("cpu.peer.menu.pct"), 2) << " | "
-      << format(g("cpu.game.options.pct") / g("cpu.peer.menu.pct"), 2) << " | "
-      << Report::verdict(g("cpu.game.options.pct") < 3 &&
-                         g("cpu.game.options.pct") < g("cpu.peer.menu.pct"))
-      << " |\n";
-    o << "| CPU, a piece falling untouched / peer's play (%) | < 1, below the peer | "
-      << format(g("cpu.game.fall.pct"), 2) << " | " << format(g("cpu.peer.play.pct"), 2) << " | "
-      << format(g("cpu.game.fall.pct") / g("cpu.peer.play.pct"), 2) << " | "
-      << Report::verdict(g("cpu.game.fall.pct") < 1 &&
-                         g("cpu.game.fall.pct") < g("cpu.peer.play.pct"))
-      << " |\n";
-    o << "| CPU, Regular row-clear effects back to back (%) | below the peer's play | "
-      << format(g("cpu.game.effects.pct"), 2) << " | " << format(g("cpu.peer.play.pct"), 2) << " | "
-      << format(g("cpu.game.effects.pct") / g("cpu.peer.play.pct"), 2) << " | "
-      << Report::verdict(g("cpu.game.effects.pct") < g("cpu.peer.play.pct")) << " |\n";
-    o << "| Peak memory, VmHWM (MB) | < 15, below the peer | " << format(g("memory.game.mb"), 1)
-      << " | " << format(g("memory.peer.mb"), 1) << " | "
-      << format(g("memory.game.mb") / g("memory.peer.mb"), 2) << " | "
-      << Report::verdict(g("memory.game.mb") < 15 && g("memory.game.mb") < g("memory.peer.mb"))
-      << " |\n";
+    // A row of the first table: the game's figure against the peer's, met when it is below the
+    // peer's and, where the goal sets one, below the limit.
+    const auto peerRow = [&](const char* figure, const char* goal, const char* gameKey,
+                             const char* peerKey, int decimals, std::optional<double> limit) {
+        const double game = g(gameKey), peer = g(peerKey);
+        o << "| " << figure << " | " << goal << " | " << format(game, decimals) << " | "
+          << format(peer, decimals) << " | " << format(game / peer, 2) << " | "
+          << Report::verdict((!limit || game < *limit) && game < peer) << " |\n";
+    };
+    peerRow("Start-up to first frame (ms)", "< 30, below the peer", "startup.game.ms",
+            "startup.peer.ms", 1, 30);
+    peerRow("CPU, options screen / peer's menu (% of a core)", "< 3, below the peer",
+            "cpu.game.options.pct", "cpu.peer.menu.pct", 2, 3);
+    peerRow("CPU, a piece falling untouched / peer's play (%)", "< 1, below the peer",
+            "cpu.game.fall.pct", "cpu.peer.play.pct", 2, 1);
+    peerRow("CPU, Regular row-clear effects back to back (%)", "below the peer's play",
+            "cpu.game.effects.pct", "cpu.peer.play.pct", 2, std::nullopt);
+    peerRow("Peak memory, VmHWM (MB)", "< 15, below the peer", "memory.game.mb", "memory.peer.mb",
+            1, 15);
     o << "\n| Figure | Goal | Measured | |\n|---|---|---|---|\n";
     o << "| Key to screen in play, median / 99th percentile (ms) | median < 2 + refresh wait | "
       << format(g("latency.play.median.ms"), 2) << " / " << format(g("latency.play.p99.ms"), 2)
