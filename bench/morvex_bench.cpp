@@ -695,9 +695,14 @@ class Report {
 void writeReport(const Options& options, const Figures& f, const Figures& before) {
     Report r(f, before);
     std::ostringstream& o = r.out;
-    char date[64];
-    const std::time_t t = static_cast<std::time_t>(r.get("run.epoch.s"));
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&t));
+    // Figures saved without the time of their run (as the earliest were) have no date.
+    char date[64] = "an unknown date";
+    const double epochS = r.get("run.epoch.s");
+    if (std::isfinite(epochS)) {
+        const auto t = static_cast<std::time_t>(epochS);
+        if (const std::tm* utc = std::gmtime(&t))
+            std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", utc);
+    }
 
     const auto g = [&](const char* key) { return r.get(key); };
     const double refresh = g("latency.present.gap.ms");
