@@ -125,22 +125,28 @@ const Fault kFaults[] = {
     {"the piece off the grid", [](Program& p) { p.fallingPiece.originX += 1; }, "off the grid"},
 };
 
+// Six pieces placed with thought, without waits, sound toggles or speed-downs, over starting
+// garbage that gives the settled blocks; no hazard changes the well meanwhile. onTurn, if set,
+// plays into the game at the start of each turn.
+GameReport playSteadyGame(const std::function<void(Program&, int turn)>& onTurn = {}) {
+    testing::TempDir dir;
+    SimRunner sim({dir.path(), 3, false});
+    GameBot bot(sim, 3);
+    bot.onTurn = onTurn;
+    GamePlan plan;
+    plan.plannedPieces = 6;
+    plan.waitChance = 0;
+    plan.soundToggleChance = 0;
+    plan.speedDownChance = 0;
+    return bot.playGame({{1, 0, 9, 2, 0, 2, 0, 0}}, plan);
+}
+
 TEST(BotChecks, FindEveryFaultPlayedIntoAGame) {
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
-        testing::TempDir dir;
-        SimRunner sim({dir.path(), 3, false});
-        GameBot bot(sim, 3);
-        bot.onTurn = [&](Program& p, int turn) {
+        const GameReport report = playSteadyGame([&](Program& p, int turn) {
             if (turn == 3) fault.play(p);
-        };
-        GamePlan plan;
-        plan.plannedPieces = 6;
-        plan.waitChance = 0;
-        plan.soundToggleChance = 0;
-        plan.speedDownChance = 0;
-        // Starting garbage gives the settled blocks; no hazard changes the well meanwhile.
-        const GameReport report = bot.playGame({{1, 0, 9, 2, 0, 2, 0, 0}}, plan);
+        });
         const std::string failures = joined(report.failures);
         EXPECT_NE(failures.find(fault.found), std::string::npos) << failures;
     }
@@ -148,15 +154,7 @@ TEST(BotChecks, FindEveryFaultPlayedIntoAGame) {
 
 // The same game without a fault passes: the faults above are what the checks find.
 TEST(BotChecks, TheSameGameWithoutAFaultPasses) {
-    testing::TempDir dir;
-    SimRunner sim({dir.path(), 3, false});
-    GameBot bot(sim, 3);
-    GamePlan plan;
-    plan.plannedPieces = 6;
-    plan.waitChance = 0;
-    plan.soundToggleChance = 0;
-    plan.speedDownChance = 0;
-    const GameReport report = bot.playGame({{1, 0, 9, 2, 0, 2, 0, 0}}, plan);
+    const GameReport report = playSteadyGame();
     EXPECT_EQ(joined(report.failures), "");
     EXPECT_FALSE(report.lost);
 }
