@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 
 #include "app/program.h"
@@ -28,19 +27,10 @@ constexpr int64_t kPlayKeySpacingUs = 100;
 constexpr double kDropPauseMs = 6;
 constexpr double kHangStepMs = 20;
 
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Anything in the game's directory but its two files is something a save left behind.
+// What a save left behind in the game's directory, each name after a space.
 std::string strayFiles(const std::string& dir) {
     std::string stray;
-    for (const std::string& n : namesIn(dir))
-        if (n != kHighScoreFileName && n != kKeyFileName) stray += " " + n;
+    for (const std::string& n : strayFilesIn(dir)) stray += " " + n;
     return stray;
 }
 
@@ -797,10 +787,7 @@ std::vector<std::string> GameBot::rebindKeys(const std::vector<Keystroke>& typed
     if (std::array<uint8_t, 5>{k.moveLeft, k.moveRight, k.rotate, k.drop, k.speedDown} != bound)
         failures.push_back("the key-bindings screen bound other keys than it was given");
     const std::string file = testing::readFile(p.console.directory() + "/" + kKeyFileName);
-    const std::string want = {static_cast<char>(bound[0]), static_cast<char>(bound[1]),
-                              static_cast<char>(bound[3]), static_cast<char>(bound[4]),
-                              static_cast<char>(bound[2])};
-    if (file != want)
+    if (file != keyFileOf({bound[0], bound[1], bound[2], bound[3], bound[4]}))
         failures.push_back("defkeys.mvx does not hold left, right, drop, speed down, rotate");
     const std::string stray = strayFiles(p.console.directory());
     if (!stray.empty()) failures.push_back("files left beside the two data files:" + stray);

@@ -5,8 +5,6 @@
 #include "key_storm.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -16,6 +14,7 @@
 #include "screens/high_scores.h"
 #include "screens/key_bindings.h"
 #include "sim_runner.h"
+#include "testing/read_file.h"
 
 namespace morvex::bot {
 
@@ -130,26 +129,16 @@ bool Storm::backToOptions(std::string& where) {
 
 // Back on the options screen every save has finished: the files hold what is in memory.
 void Storm::checkFiles() {
-    const auto read = [&](const char* name) {
-        std::ifstream in(directory_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    const auto read = [&](const char* name) { return testing::readFile(directory_ + "/" + name); };
     if (read(kHighScoreFileName) != highScoreFileOf(program().highScoreTable))
         fail("after " + std::to_string(figures_.keys) +
              " keys hiscores.mvx does not hold the table");
     if (std::filesystem::exists(directory_ + "/" + kKeyFileName)) {
-        const KeyBindings& b = program().keyBindings;
-        const std::string want = {static_cast<char>(b.moveLeft), static_cast<char>(b.moveRight),
-                                  static_cast<char>(b.drop), static_cast<char>(b.speedDown),
-                                  static_cast<char>(b.rotate)};
-        if (read(kKeyFileName) != want)
+        if (read(kKeyFileName) != keyFileOf(program().keyBindings))
             fail("after " + std::to_string(figures_.keys) +
                  " keys defkeys.mvx does not hold the bindings");
     }
-    for (const auto& e : std::filesystem::directory_iterator(directory_)) {
-        const std::string n = e.path().filename().string();
-        if (n != kHighScoreFileName && n != kKeyFileName) fail("a file " + n + " was left behind");
-    }
+    for (const std::string& n : strayFilesIn(directory_)) fail("a file " + n + " was left behind");
 }
 
 StormFigures Storm::run(long keys) {

@@ -1,7 +1,12 @@
 #include "play_rules.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
+
+#include "screens/high_scores.h"
+#include "screens/key_bindings.h"
 
 namespace morvex::bot {
 
@@ -155,6 +160,21 @@ std::string highScoreFileOf(const HighScoreTable& table) {
         bytes += std::to_string(e.score) + "\r\n" + std::to_string(e.lines) + "\r\n";
     }
     return bytes;
+}
+
+std::string keyFileOf(const KeyBindings& b) {
+    return {static_cast<char>(b.moveLeft), static_cast<char>(b.moveRight),
+            static_cast<char>(b.drop), static_cast<char>(b.speedDown), static_cast<char>(b.rotate)};
+}
+
+std::vector<std::string> strayFilesIn(const std::string& directory) {
+    std::vector<std::string> stray;
+    for (const auto& e : std::filesystem::directory_iterator(directory)) {
+        const std::string name = e.path().filename().string();
+        if (name != kHighScoreFileName && name != kKeyFileName) stray.push_back(name);
+    }
+    std::sort(stray.begin(), stray.end());
+    return stray;
 }
 
 bool sameTable(const HighScoreTable& a, const HighScoreTable& b) {

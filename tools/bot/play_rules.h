@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/records.h"
 #include "platform/key_queue.h"
 #include "platform/screen_services.h"
 #include "screens/high_score_table.h"
@@ -65,5 +66,9 @@ std::vector<uint8_t> codesOf(const std::vector<Keystroke>& keys);
 // "hiscores.mvx" as it must be written for the table.
 std::string highScoreFileOf(const HighScoreTable& table);
 bool sameTable(const HighScoreTable& a, const HighScoreTable& b);
+// "defkeys.mvx" as it must be written for the bindings: left, right, drop, speed down, rotate.
+std::string keyFileOf(const KeyBindings& bindings);
+// What lies in the game's directory beside its two files, sorted: what a save left behind.
+std::vector<std::string> strayFilesIn(const std::string& directory);
 
 }  // namespace morvex::bot
