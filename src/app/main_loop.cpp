@@ -2,12 +2,14 @@
 
 #include "app/program.h"
 #include "platform/program_exit.h"
+#include "play/amoeba.h"
 #include "play/turn_loop.h"
 #include "playfield/game_screen.h"
-#include "playfield/piece_catalogue_ops.h"
+#include "playfield/piece_catalogue.h"
 #include "screens/game_over.h"
-#include "screens/high_scores.h"
-#include "screens/key_bindings.h"
+#include "screens/high_score_file.h"
+#include "screens/high_score_screen.h"
+#include "screens/key_file.h"
 #include "screens/options_screen.h"
 
 namespace morvex {
@@ -18,6 +20,8 @@ void startUp(Program& program) {
     loadHighScores(program);
     program.console.randomize();
     buildPieceCatalogue(program);
+    buildAmoebaNeighbours(program);
+    fillGameOverLetters(program);
     program.screen.openGraphics();
     const int size = program.screen.imageSize(230, 0, 409, 39);
     program.imageBuffer.assign(static_cast<size_t>(size), 0);

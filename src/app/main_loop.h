@@ -5,6 +5,8 @@ namespace morvex {
 
 struct Program;
 
+// The whole run: start-up, then the main loop until the program ends; returns the exit status.
+int runProgram(Program& program);
 void startUp(Program& program);
 [[noreturn]] void runMainLoop(Program& program);
 void startNewGame(Program& program);

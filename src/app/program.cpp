@@ -4,8 +4,8 @@
 
 namespace morvex {
 
-Program::Program(Host& host, std::string directory)
-    : screen(host), console(host, std::move(directory)) {
+Program::Program(Host& host, std::string directory, SystemCalls* calls)
+    : screen(host), console(host, std::move(directory), calls) {
     host.attachScreen(screen);
 }
 

@@ -8,26 +8,21 @@
 #include "app/records.h"
 #include "platform/console_services.h"
 #include "platform/screen_services.h"
-#include "play/amoeba_state.h"
+#include "play/amoeba.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/falling_piece.h"
 #include "playfield/piece_catalogue.h"
-#include "screens/high_score_table.h"
-#include "screens/options_state.h"
+#include "screens/high_score_file.h"
+#include "screens/options_screen.h"
 
 namespace morvex {
 
 class Host;
 
-// One neighbour of a cell, in cell units.
-struct NeighbourOffset {
-    int16_t dx = 0;
-    int16_t dy = 0;
-};
-
 struct Program {
-    // directory is the game's current directory, where its two files live.
-    Program(Host& host, std::string directory);
+    // directory is the game's current directory, where its two files live; calls are the system
+    // calls of the file services, the real ones when null.
+    Program(Host& host, std::string directory, SystemCalls* calls = nullptr);
 
     ScreenServices screen;
     ConsoleServices console;
@@ -51,8 +46,5 @@ struct Program {
 
     OptionsScreenState optionsScreen;
 };
-
-// The whole run: start-up, then the main loop until the program ends; returns the exit status.
-int runProgram(Program& program);
 
 }  // namespace morvex

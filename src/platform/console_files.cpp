@@ -1,16 +1,17 @@
 // The text-file services. A file is written to a temporary file beside it and renamed over the
 // old one only when everything has been written and flushed, so a failed save never costs the
 // player the file that was there before.
+#include "platform/console_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "platform/console_services.h"
 #include "platform/host.h"
 #include "platform/program_exit.h"
 
@@ -54,25 +55,22 @@ int errorNumberOf(int err, bool writing) {
 
 }  // namespace
 
-ConsoleServices::~ConsoleServices() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+ConsoleFiles::ConsoleFiles(Host& host, std::string directory, SystemCalls* calls)
+    : host_(host), directory_(std::move(directory)), calls_(calls ? *calls : realCalls_) {}
+
+ConsoleFiles::~ConsoleFiles() {
+    if (fd_ >= 0) calls_.close(fd_);
+    if (!tempPath_.empty()) calls_.unlink(tempPath_.c_str());
 }
 
-std::string ConsoleServices::pathOf(std::string_view name) const {
+std::string ConsoleFiles::pathOf(std::string_view name) const {
     std::string path = directory_.empty() ? std::string(".") : directory_;
     path += '/';
     path += name;
     return path;
 }
 
-int ConsoleServices::faultFor(FileStep step) {
-    if (!fault_ || fault_->step != step) return 0;
-    if (++faultCount_ != fault_->occurrence) return 0;
-    return fault_->errnoValue;
-}
-
-void ConsoleServices::fatalFileError(int errorNumber, uint16_t site) {
+void ConsoleFiles::fatalFileError(int errorNumber, uint16_t site) {
     char message[64];
     std::snprintf(message, sizeof message, "Runtime error %03d at 0001:%04X.\r\n", errorNumber,
                   site);
@@ -80,21 +78,20 @@ void ConsoleServices::fatalFileError(int errorNumber, uint16_t site) {
     throw ProgramExit{errorNumber};
 }
 
-bool ConsoleServices::fileExists(std::string_view name) {
+bool ConsoleFiles::fileExists(std::string_view name) {
     // Without O_NONBLOCK a named pipe would hold the existence test until some writer came.
-    const int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = calls_.open(pathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) return false;
     struct stat st {};
-    const bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ::close(fd);
+    const bool isFile = calls_.fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    calls_.close(fd);
     return isFile;
 }
 
-void ConsoleServices::openForReading(std::string_view name) {
+void ConsoleFiles::openForReading(std::string_view name) {
     if (mode_ != FileMode::None) fatalFileError(kErrorTooManyOpenFiles, kSiteOpen);
-    int err = faultFor(FileStep::Open);
-    const int fd = err ? -1 : ::open(pathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) fatalFileError(errorNumberOf(err ? err : errno, false), kSiteOpen);
+    const int fd = calls_.open(pathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) fatalFileError(errorNumberOf(errno, false), kSiteOpen);
     fd_ = fd;
     mode_ = FileMode::Reading;
     readBuffer_.clear();
@@ -103,7 +100,7 @@ void ConsoleServices::openForReading(std::string_view name) {
     bytesRead_ = 0;
 }
 
-bool ConsoleServices::fillReadBuffer() {
+bool ConsoleFiles::fillReadBuffer() {
     // The game's files are a few hundred bytes; what lies beyond kMaxReadBytes (an endless
     // device, say) reads as the end of the file, so a load always comes to an end.
     if (readEof_ || bytesRead_ >= kMaxReadBytes) {
@@ -111,12 +108,11 @@ bool ConsoleServices::fillReadBuffer() {
         return false;
     }
     readBuffer_.resize(4096);
-    const int err = faultFor(FileStep::Read);
     ssize_t got;
     do {
-        got = err ? -1 : ::read(fd_, readBuffer_.data(), readBuffer_.size());
-    } while (got < 0 && !err && errno == EINTR);
-    if (got < 0) fatalFileError(errorNumberOf(err ? err : errno, false), kSiteRead);
+        got = calls_.read(fd_, readBuffer_.data(), readBuffer_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) fatalFileError(errorNumberOf(errno, false), kSiteRead);
     readBuffer_.resize(static_cast<size_t>(got));
     bytesRead_ += static_cast<size_t>(got);
     readPos_ = 0;
@@ -125,20 +121,20 @@ bool ConsoleServices::fillReadBuffer() {
 }
 
 // The next byte without consuming it, or -1 at the end of the file.
-int ConsoleServices::peekByte() {
+int ConsoleFiles::peekByte() {
     if (mode_ != FileMode::Reading) fatalFileError(kErrorFileNotOpen, kSiteNotOpen);
     if (readPos_ >= readBuffer_.size() && !fillReadBuffer()) return -1;
     return readBuffer_[readPos_];
 }
 
-uint8_t ConsoleServices::readChar() {
+uint8_t ConsoleFiles::readChar() {
     const int b = peekByte();
     if (b < 0) return 26;
     ++readPos_;
     return static_cast<uint8_t>(b);
 }
 
-int32_t ConsoleServices::readNumber() {
+int32_t ConsoleFiles::readNumber() {
     int b = peekByte();
     while (b >= 0 && b <= 32) {
         if (b == 26) return 0;
@@ -171,7 +167,7 @@ int32_t ConsoleServices::readNumber() {
     return static_cast<int32_t>(value);
 }
 
-void ConsoleServices::skipLine() {
+void ConsoleFiles::skipLine() {
     for (int b = peekByte(); b >= 0 && b != 26; b = peekByte()) {
         ++readPos_;
         if (b == 13) {
@@ -181,35 +177,33 @@ void ConsoleServices::skipLine() {
     }
 }
 
-void ConsoleServices::failWrite(int errnoValue, uint16_t site) {
-    if (fd_ >= 0) ::close(fd_);
+void ConsoleFiles::failWrite(int errnoValue, uint16_t site) {
+    if (fd_ >= 0) calls_.close(fd_);
     fd_ = -1;
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (!tempPath_.empty()) calls_.unlink(tempPath_.c_str());
     tempPath_.clear();
     mode_ = FileMode::None;
     fatalFileError(errorNumberOf(errnoValue, true), site);
 }
 
-void ConsoleServices::createFile(std::string_view name) {
+void ConsoleFiles::createFile(std::string_view name) {
     if (mode_ != FileMode::None) fatalFileError(kErrorTooManyOpenFiles, kSiteCreate);
     finalPath_ = pathOf(name);
     // A player who keeps the file elsewhere through a symbolic link keeps it there: the new file
     // replaces the one the link points to, not the link.
     struct stat link {};
-    if (::lstat(finalPath_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* target = ::realpath(finalPath_.c_str(), nullptr)) {
-            finalPath_ = target;
-            std::free(target);
-        }
+    if (calls_.lstat(finalPath_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char target[PATH_MAX];
+        if (calls_.realpath(finalPath_.c_str(), target)) finalPath_ = target;
     }
     const std::string dir = finalPath_.substr(0, finalPath_.rfind('/'));
-    int err = faultFor(FileStep::Create);
+    int err = 0;
     int fd = -1;
     // A new name of our own beside the file: O_EXCL never follows or reuses what is there.
     for (int attempt = 0; fd < 0 && !err && attempt < 100; ++attempt) {
         tempPath_ = dir + "/." + std::string(name) + "." + std::to_string(::getpid()) + "." +
                     std::to_string(attempt) + ".tmp";
-        fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = calls_.open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) err = errno;
     }
     if (fd < 0) {
@@ -220,12 +214,10 @@ void ConsoleServices::createFile(std::string_view name) {
     mode_ = FileMode::Writing;
 }
 
-void ConsoleServices::writeBytes(const char* data, size_t size, uint16_t site) {
+void ConsoleFiles::writeBytes(const char* data, size_t size, uint16_t site) {
     if (mode_ != FileMode::Writing) fatalFileError(kErrorFileNotOpen, kSiteNotOpen);
-    const int err = faultFor(FileStep::Write);
-    if (err) failWrite(err, site);
     while (size > 0) {
-        const ssize_t put = ::write(fd_, data, size);
+        const ssize_t put = calls_.write(fd_, data, size);
         if (put < 0) {
             if (errno == EINTR) continue;
             failWrite(errno, site);
@@ -235,45 +227,40 @@ void ConsoleServices::writeBytes(const char* data, size_t size, uint16_t site) {
     }
 }
 
-void ConsoleServices::writeText(std::string_view text) {
+void ConsoleFiles::writeText(std::string_view text) {
     writeBytes(text.data(), text.size(), kSiteWrite);
 }
 
-void ConsoleServices::writeChar(uint8_t c) {
+void ConsoleFiles::writeChar(uint8_t c) {
     const char b = static_cast<char>(c);
     writeBytes(&b, 1, kSiteWrite);
 }
 
-void ConsoleServices::writeNumber(int32_t n) {
+void ConsoleFiles::writeNumber(int32_t n) {
     const std::string digits = std::to_string(n);
     writeBytes(digits.data(), digits.size(), kSiteWrite);
 }
 
-void ConsoleServices::writeLineEnd() {
+void ConsoleFiles::writeLineEnd() {
     writeBytes("\r\n", 2, kSiteWrite);
 }
 
-void ConsoleServices::closeFile() {
+void ConsoleFiles::closeFile() {
     if (mode_ == FileMode::Reading) {
-        ::close(fd_);
+        calls_.close(fd_);
         fd_ = -1;
         mode_ = FileMode::None;
         return;
     }
     if (mode_ != FileMode::Writing) fatalFileError(kErrorFileNotOpen, kSiteNotOpen);
-    int err = faultFor(FileStep::Flush);
-    if (err || ::fsync(fd_) != 0) failWrite(err ? err : errno, kSiteFlush);
-    err = faultFor(FileStep::Close);
-    const int closed = err ? -1 : ::close(fd_);
-    if (closed != 0) {
-        const int closeErr = err ? err : errno;
-        if (!err) fd_ = -1;  // a failed close still releases the descriptor
+    if (calls_.fsync(fd_) != 0) failWrite(errno, kSiteFlush);
+    if (calls_.close(fd_) != 0) {
+        const int closeErr = errno;
+        fd_ = -1;  // a failed close still releases the descriptor
         failWrite(closeErr, kSiteClose);
     }
     fd_ = -1;
-    err = faultFor(FileStep::Rename);
-    if (err || ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
-        failWrite(err ? err : errno, kSiteRename);
+    if (calls_.rename(tempPath_.c_str(), finalPath_.c_str()) != 0) failWrite(errno, kSiteRename);
     tempPath_.clear();
     mode_ = FileMode::None;
 }

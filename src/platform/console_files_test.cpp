@@ -3,17 +3,22 @@
 #include <filesystem>
 
 #include "platform/console_services.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/program_exit.h"
+#include "testing/faulty_system_calls.h"
 #include "testing/temp_dir.h"
 
 namespace morvex {
 namespace {
 
+using testing::FileFault;
+using testing::FileStep;
+
 struct Files : ::testing::Test {
     testing::TempDir dir;
     HeadlessHost host;
-    ConsoleServices console{host, dir.path()};
+    testing::FaultySystemCalls calls;
+    ConsoleServices console{host, dir.path(), &calls};
 
     // Runs f and returns the exit status it ended the program with, or -1 if it did not.
     template <typename F>
@@ -125,7 +130,7 @@ TEST_F(Files, AFailedSaveKeepsThePreviousFile) {
     };
     for (const FaultCase& c : cases) {
         dir.write("keep", "old contents");
-        console.injectFileFault(FileFault{c.step, c.occurrence, c.errnoValue});
+        calls.inject(FileFault{c.step, c.occurrence, c.errnoValue});
         const int status = exitStatusOf([&] {
             console.createFile("keep");
             console.writeText("new");
@@ -137,7 +142,7 @@ TEST_F(Files, AFailedSaveKeepsThePreviousFile) {
         EXPECT_EQ(dir.read("keep"), "old contents");
         EXPECT_EQ(dir.names(), std::vector<std::string>{"keep"});
     }
-    console.injectFileFault(std::nullopt);
+    calls.inject(std::nullopt);
 }
 
 // A file kept elsewhere through a symbolic link is saved where the link points, and the link
@@ -171,7 +176,7 @@ TEST_F(Files, AnEndlessFileReadsAsEndingAfterSixteenMegabytes) {
 }
 
 TEST_F(Files, AFullDiskEndsWith101AndTheMessage) {
-    console.injectFileFault(FileFault{FileStep::Write, 1, ENOSPC});
+    calls.inject(FileFault{FileStep::Write, 1, ENOSPC});
     EXPECT_EQ(exitStatusOf([&] {
                   console.createFile("f");
                   console.writeChar('x');

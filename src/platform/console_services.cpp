@@ -1,4 +1,4 @@
-// Keyboard, time, speaker and random services over the host; the files are in console_files.cpp.
+// Keyboard, time, speaker and random services over the host.
 #include "platform/console_services.h"
 
 #include <limits>
@@ -7,8 +7,8 @@
 
 namespace morvex {
 
-ConsoleServices::ConsoleServices(Host& host, std::string directory)
-    : host_(host), directory_(std::move(directory)) {}
+ConsoleServices::ConsoleServices(Host& host, std::string directory, SystemCalls* calls)
+    : host_(host), files_(host, std::move(directory), calls) {}
 
 bool ConsoleServices::keyPressed() {
     if (pendingScanCode_) return true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_files.h"
 #include "platform/key_queue.h"
 #include "platform/pcg32.h"
 
@@ -21,33 +22,10 @@ inline constexpr int64_t kTickUs = 80;
 // delay, a short drawing and a tone) keep their length on the program's own timeline.
 inline constexpr int64_t kDelayChainUs = 5000;
 
-// Run-time error numbers of the file services.
-enum RuntimeError : int {
-    kErrorFileNotFound = 2,
-    kErrorPathNotFound = 3,
-    kErrorTooManyOpenFiles = 4,
-    kErrorAccessDenied = 5,
-    kErrorDiskRead = 100,
-    kErrorDiskWrite = 101,
-    kErrorFileNotOpen = 103,
-    kErrorInvalidNumber = 106,
-    kErrorOutOfMemory = 203,
-};
-
-// The steps of writing a file, each of which can be made to fail in tests.
-enum class FileStep : uint8_t { Create, Write, Flush, Close, Rename, Open, Read };
-
-// A fault to inject: the given step fails with errnoValue, on its nth occurrence (from 1).
-struct FileFault {
-    FileStep step = FileStep::Write;
-    int occurrence = 1;
-    int errnoValue = 28;  // ENOSPC
-};
-
 class ConsoleServices {
   public:
-    ConsoleServices(Host& host, std::string directory);
-    ~ConsoleServices();
+    // calls: the system calls the file services make; the real ones when null.
+    ConsoleServices(Host& host, std::string directory, SystemCalls* calls = nullptr);
     ConsoleServices(const ConsoleServices&) = delete;
     ConsoleServices& operator=(const ConsoleServices&) = delete;
 
@@ -68,39 +46,25 @@ class ConsoleServices {
     int random(int n);
 
     // Files, one open at a time, in the game's directory.
-    bool fileExists(std::string_view name);
-    void openForReading(std::string_view name);
-    void createFile(std::string_view name);
-    uint8_t readChar();
-    int32_t readNumber();
-    void skipLine();
-    void writeText(std::string_view text);
-    void writeChar(uint8_t c);
-    void writeNumber(int32_t n);
-    void writeLineEnd();
-    void closeFile();
-
-    // Prints "Runtime error NNN at SSSS:OOOO." and ends the program with status NNN.
-    [[noreturn]] void fatalFileError(int errorNumber, uint16_t site);
-
-    // Test seams.
-    void injectFileFault(std::optional<FileFault> fault) {
-        fault_ = fault;
-        faultCount_ = 0;
+    bool fileExists(std::string_view name) { return files_.fileExists(name); }
+    void openForReading(std::string_view name) { files_.openForReading(name); }
+    void createFile(std::string_view name) { files_.createFile(name); }
+    uint8_t readChar() { return files_.readChar(); }
+    int32_t readNumber() { return files_.readNumber(); }
+    void skipLine() { files_.skipLine(); }
+    void writeText(std::string_view text) { files_.writeText(text); }
+    void writeChar(uint8_t c) { files_.writeChar(c); }
+    void writeNumber(int32_t n) { files_.writeNumber(n); }
+    void writeLineEnd() { files_.writeLineEnd(); }
+    void closeFile() { files_.closeFile(); }
+    [[noreturn]] void fatalFileError(int errorNumber, uint16_t site) {
+        files_.fatalFileError(errorNumber, site);
     }
-    const std::string& directory() const { return directory_; }
-    KeyQueue& keys() { return keys_; }
+    const std::string& directory() const { return files_.directory(); }
 
   private:
-    std::string pathOf(std::string_view name) const;
-    int faultFor(FileStep step);
-    [[noreturn]] void failWrite(int errnoValue, uint16_t site);
-    bool fillReadBuffer();
-    int peekByte();
-    void writeBytes(const char* data, size_t size, uint16_t site);
-
     Host& host_;
-    std::string directory_;
+    ConsoleFiles files_;
     KeyQueue keys_;
     std::optional<uint8_t> pendingScanCode_;
     Pcg32 rng_;
@@ -109,21 +73,6 @@ class ConsoleServices {
     int64_t delayEndUs_ = -1;
     // The program time that counts as now (read at now) for a delay or a tone.
     int64_t stepStartUs(int64_t now) const;
-
-    // The one open file.
-    enum class FileMode : uint8_t { None, Reading, Writing };
-    FileMode mode_ = FileMode::None;
-    int fd_ = -1;
-    std::string finalPath_;
-    std::string tempPath_;
-    std::vector<uint8_t> readBuffer_;
-    size_t readPos_ = 0;
-    bool readEof_ = false;
-    size_t bytesRead_ = 0;
-    static constexpr size_t kMaxReadBytes = size_t{16} << 20;
-
-    std::optional<FileFault> fault_;
-    int faultCount_ = 0;
 };
 
 }  // namespace morvex

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "app/records.h"
 #include "platform/code_page_437.h"
+#include "platform/key_codes.h"
 
 namespace morvex {
 

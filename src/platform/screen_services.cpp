@@ -1,4 +1,3 @@
-// The framebuffer and its drawing operations; text lives in text_drawing.cpp.
 #include "platform/screen_services.h"
 
 #include <algorithm>
@@ -22,10 +21,7 @@ bool ScreenServices::openGraphics() {
     for (auto& p : pages_) std::fill(p.begin(), p.end(), 0);
     fillColour_ = 15;
     drawColour_ = 15;
-    font_ = Font::Default;
-    textSize_ = 1;
-    hJustify_ = HorizontalJustify::Left;
-    vJustify_ = VerticalJustify::Top;
+    textStyle_ = TextStyle{};
     visualChanges_ = {0, 0, kWidth - 1, kHeight - 1};
     return open_;
 }
@@ -199,21 +195,47 @@ void ScreenServices::restoreImage(int x, int y, const ImageBuffer& buffer, PutMo
 }
 
 void ScreenServices::setTextStyle(Font font, int size) {
-    font_ = font;
-    textSize_ = size;
-    userMx_ = userDx_ = userMy_ = userDy_ = 1;
+    textStyle_.font = font;
+    textStyle_.size = size;
+    textStyle_.userMx = textStyle_.userDx = textStyle_.userMy = textStyle_.userDy = 1;
 }
 
 void ScreenServices::setUserCharSize(int mx, int dx, int my, int dy) {
-    userMx_ = mx;
-    userDx_ = dx > 0 ? dx : 1;
-    userMy_ = my;
-    userDy_ = dy > 0 ? dy : 1;
+    textStyle_.userMx = mx;
+    textStyle_.userDx = dx > 0 ? dx : 1;
+    textStyle_.userMy = my;
+    textStyle_.userDy = dy > 0 ? dy : 1;
 }
 
 void ScreenServices::setTextJustify(HorizontalJustify h, VerticalJustify v) {
-    hJustify_ = h;
-    vJustify_ = v;
+    textStyle_.horizontal = h;
+    textStyle_.vertical = v;
+}
+
+class ScreenServices::PageInk final : public TextInk {
+  public:
+    explicit PageInk(ScreenServices& screen) : screen_(screen) {}
+    void plot(int x, int y) override {
+        screen_.plot(x, y, static_cast<uint8_t>(screen_.drawColour_));
+    }
+    void line(int x1, int y1, int x2, int y2) override { screen_.drawLine(x1, y1, x2, y2); }
+    void covered(int x1, int y1, int x2, int y2) override { screen_.markChanged(x1, y1, x2, y2); }
+
+  private:
+    ScreenServices& screen_;
+};
+
+void ScreenServices::drawText(int x, int y, std::string_view text) {
+    PageInk ink(*this);
+    drawTextInk(textStyle_, x, y, text, ink);
+}
+
+int ScreenServices::textWidth(std::string_view text) const {
+    return textWidthPx(textStyle_, text);
+}
+
+int ScreenServices::textHeight() const {
+    return textHeightPx(textStyle_);
 }
 
 }  // namespace morvex

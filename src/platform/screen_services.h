@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_drawing.h"
+
 namespace morvex {
 
 class Host;
 
-enum class Font : uint8_t { Default, Triplex };
-enum class HorizontalJustify : uint8_t { Left = 0, Centre = 1, Right = 2 };
-enum class VerticalJustify : uint8_t { Bottom = 0, Centre = 1, Top = 2 };
 enum class PutMode : uint8_t { Copy, Xor };
 
 // A saved screen region: its width and height, then one colour index per pixel, row by row.
@@ -72,10 +71,10 @@ class ScreenServices {
     int textWidth(std::string_view text) const;
     int textHeight() const;
 
-    Font font() const { return font_; }
-    int textSize() const { return textSize_; }
-    HorizontalJustify horizontalJustify() const { return hJustify_; }
-    VerticalJustify verticalJustify() const { return vJustify_; }
+    Font font() const { return textStyle_.font; }
+    int textSize() const { return textStyle_.size; }
+    HorizontalJustify horizontalJustify() const { return textStyle_.horizontal; }
+    VerticalJustify verticalJustify() const { return textStyle_.vertical; }
 
     // Read access for hosts, snapshots and tests.
     const uint8_t* page(int p) const { return pages_[p & 1].data(); }
@@ -91,14 +90,8 @@ class ScreenServices {
     }
     void hline(int x1, int x2, int y, uint8_t colour);
     void markChanged(int x1, int y1, int x2, int y2);
-    void drawStrokedLine(double x1, double y1, double x2, double y2);
-    void drawDefaultText(int left, int top, std::string_view text);
-    // penX: where the string's advance begins; capY: the row of the cap line.
-    void drawTriplexText(double penX, double capY, std::string_view text);
-    int dotSize() const;
-    // Pixels per font unit of the stroked font, across and down, in the current style.
-    double triplexScaleX() const;
-    double triplexScaleY() const;
+    // Text's ink on the active page in the draw colour.
+    class PageInk;
 
     Host& host_;
     bool open_ = false;
@@ -108,11 +101,7 @@ class ScreenServices {
     int visualPage_ = 0;
     int fillColour_ = 15;
     int drawColour_ = 15;
-    Font font_ = Font::Default;
-    int textSize_ = 1;
-    int userMx_ = 1, userDx_ = 1, userMy_ = 1, userDy_ = 1;
-    HorizontalJustify hJustify_ = HorizontalJustify::Left;
-    VerticalJustify vJustify_ = VerticalJustify::Top;
+    TextStyle textStyle_;
     Rect visualChanges_;
     mutable long readPixelCount_ = 0;
 };

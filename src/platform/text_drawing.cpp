@@ -1,9 +1,10 @@
 // Text in the two fonts: the 8x8 bitmap font with square dots of the text size, and the stroked
 // triplex font drawn as one-pixel lines; both justified by their text box.
+#include "platform/text_drawing.h"
+
 #include <cmath>
 
 #include "platform/font_tables.h"
-#include "platform/screen_services.h"
 
 namespace morvex {
 
@@ -36,64 +37,27 @@ int triplexAdvanceUnits(std::string_view text) {
     return units;
 }
 
-}  // namespace
-
-int ScreenServices::dotSize() const {
-    return textSize_ > 0 ? textSize_ : 1;
+int dotSize(const TextStyle& style) {
+    return style.size > 0 ? style.size : 1;
 }
 
-double ScreenServices::triplexScaleX() const {
-    return kTriplexUnitWidthPx * dotSize() / kTriplexNaturalSize * userMx_ / userDx_;
+// Pixels per font unit of the stroked font, across and down.
+double triplexScaleX(const TextStyle& style) {
+    return kTriplexUnitWidthPx * dotSize(style) / kTriplexNaturalSize * style.userMx / style.userDx;
 }
 
-double ScreenServices::triplexScaleY() const {
-    return kTriplexUnitHeightPx * dotSize() / kTriplexNaturalSize * userMy_ / userDy_;
+double triplexScaleY(const TextStyle& style) {
+    return kTriplexUnitHeightPx * dotSize(style) / kTriplexNaturalSize * style.userMy /
+           style.userDy;
 }
 
-int ScreenServices::textWidth(std::string_view text) const {
-    if (font_ == Font::Triplex) return roundToPixel(triplexAdvanceUnits(text) * triplexScaleX());
-    return 8 * dotSize() * static_cast<int>(text.size());
+void drawStrokedLine(TextInk& ink, double x1, double y1, double x2, double y2) {
+    ink.line(roundToPixel(x1), roundToPixel(y1), roundToPixel(x2), roundToPixel(y2));
 }
 
-// The stroked font's box is its cap height: from the cap line down to the baseline.
-int ScreenServices::textHeight() const {
-    if (font_ == Font::Triplex)
-        return roundToPixel((fonts::kTriplexBaseline - fonts::kTriplexCapLine) * triplexScaleY());
-    return 8 * dotSize();
-}
-
-// Bitmap text: a box of w x h pixels that covers x..x+w-1 (left), x-w/2..x-w/2+w-1 (centre) or
-// x-w+1..x (right), and y..y+h-1 (top), y-h/2..y-h/2+h-1 (centre) or y-h+1..y (bottom).
-// Stroked text: the point is where the string's advance begins (left), its middle (centre) or
-// where it ends (right); and the cap line (top), the baseline (bottom) or halfway between them
-// (centre). Descenders and accents reach outside that box.
-void ScreenServices::drawText(int x, int y, std::string_view text) {
-    if (font_ == Font::Triplex) {
-        const double widthPx = triplexAdvanceUnits(text) * triplexScaleX();
-        const double heightPx =
-            (fonts::kTriplexBaseline - fonts::kTriplexCapLine) * triplexScaleY();
-        const double penX = hJustify_ == HorizontalJustify::Left     ? x
-                            : hJustify_ == HorizontalJustify::Centre ? x - widthPx / 2
-                                                                     : x - widthPx;
-        const double capY = vJustify_ == VerticalJustify::Top      ? y
-                            : vJustify_ == VerticalJustify::Centre ? y - heightPx / 2
-                                                                   : y - heightPx;
-        drawTriplexText(penX, capY, text);
-        return;
-    }
-    const int w = textWidth(text), h = textHeight();
-    const int left = hJustify_ == HorizontalJustify::Left     ? x
-                     : hJustify_ == HorizontalJustify::Centre ? x - w / 2
-                                                              : x - w + 1;
-    const int top = vJustify_ == VerticalJustify::Top      ? y
-                    : vJustify_ == VerticalJustify::Centre ? y - h / 2
-                                                           : y - h + 1;
-    drawDefaultText(left, top, text);
-}
-
-void ScreenServices::drawDefaultText(int left, int top, std::string_view text) {
-    const int s = dotSize();
-    const auto colour = static_cast<uint8_t>(drawColour_);
+void drawDefaultText(const TextStyle& style, int left, int top, std::string_view text,
+                     TextInk& ink) {
+    const int s = dotSize(style);
     int cellLeft = left;
     for (unsigned char c : text) {
         const fonts::BitmapGlyph& glyph = fonts::kDefaultFont[c];
@@ -102,15 +66,17 @@ void ScreenServices::drawDefaultText(int left, int top, std::string_view text) {
                 if (!(glyph[row] & (0x80 >> col))) continue;
                 const int dotX = cellLeft + col * s, dotY = top + row * s;
                 for (int dy = 0; dy < s; ++dy)
-                    for (int dx = 0; dx < s; ++dx) plot(dotX + dx, dotY + dy, colour);
+                    for (int dx = 0; dx < s; ++dx) ink.plot(dotX + dx, dotY + dy);
             }
         cellLeft += 8 * s;
     }
-    markChanged(left, top, cellLeft - 1, top + 8 * s - 1);
+    ink.covered(left, top, cellLeft - 1, top + 8 * s - 1);
 }
 
-void ScreenServices::drawTriplexText(double penX, double capY, std::string_view text) {
-    const double sx = triplexScaleX(), sy = triplexScaleY();
+// penX: where the string's advance begins; capY: the row of the cap line.
+void drawTriplexText(const TextStyle& style, double penX, double capY, std::string_view text,
+                     TextInk& ink) {
+    const double sx = triplexScaleX(style), sy = triplexScaleY(style);
     for (unsigned char c : text) {
         const fonts::StrokeGlyph& glyph = strokeGlyphOf(c);
         const fonts::StrokePoint* points = fonts::kTriplexPoints + glyph.firstPoint;
@@ -122,16 +88,59 @@ void ScreenServices::drawTriplexText(double penX, double capY, std::string_view 
             const fonts::StrokePoint& p = points[k];
             const bool lone =
                 p.startsStroke && (k + 1 == glyph.pointCount || points[k + 1].startsStroke);
-            if (lone) drawStrokedLine(xOf(p), yOf(p), xOf(p), yOf(p));
+            if (lone) drawStrokedLine(ink, xOf(p), yOf(p), xOf(p), yOf(p));
             if (p.startsStroke) continue;
-            drawStrokedLine(xOf(points[k - 1]), yOf(points[k - 1]), xOf(p), yOf(p));
+            drawStrokedLine(ink, xOf(points[k - 1]), yOf(points[k - 1]), xOf(p), yOf(p));
         }
         penX += (glyph.right - glyph.left) * sx;
     }
 }
 
-void ScreenServices::drawStrokedLine(double x1, double y1, double x2, double y2) {
-    drawLine(roundToPixel(x1), roundToPixel(y1), roundToPixel(x2), roundToPixel(y2));
+}  // namespace
+
+int textWidthPx(const TextStyle& style, std::string_view text) {
+    if (style.font == Font::Triplex)
+        return roundToPixel(triplexAdvanceUnits(text) * triplexScaleX(style));
+    return 8 * dotSize(style) * static_cast<int>(text.size());
+}
+
+// The stroked font's box is its cap height: from the cap line down to the baseline.
+int textHeightPx(const TextStyle& style) {
+    if (style.font == Font::Triplex)
+        return roundToPixel((fonts::kTriplexBaseline - fonts::kTriplexCapLine) *
+                            triplexScaleY(style));
+    return 8 * dotSize(style);
+}
+
+// Bitmap text: a box of w x h pixels that covers x..x+w-1 (left), x-w/2..x-w/2+w-1 (centre) or
+// x-w+1..x (right), and y..y+h-1 (top), y-h/2..y-h/2+h-1 (centre) or y-h+1..y (bottom).
+// Stroked text: the point is where the string's advance begins (left), its middle (centre) or
+// where it ends (right); and the cap line (top), the baseline (bottom) or halfway between them
+// (centre). Descenders and accents reach outside that box.
+void drawTextInk(const TextStyle& style, int x, int y, std::string_view text, TextInk& ink) {
+    const HorizontalJustify h = style.horizontal;
+    const VerticalJustify v = style.vertical;
+    if (style.font == Font::Triplex) {
+        const double widthPx = triplexAdvanceUnits(text) * triplexScaleX(style);
+        const double heightPx =
+            (fonts::kTriplexBaseline - fonts::kTriplexCapLine) * triplexScaleY(style);
+        const double penX = h == HorizontalJustify::Left     ? x
+                            : h == HorizontalJustify::Centre ? x - widthPx / 2
+                                                             : x - widthPx;
+        const double capY = v == VerticalJustify::Top      ? y
+                            : v == VerticalJustify::Centre ? y - heightPx / 2
+                                                           : y - heightPx;
+        drawTriplexText(style, penX, capY, text, ink);
+        return;
+    }
+    const int w = textWidthPx(style, text), ht = textHeightPx(style);
+    const int left = h == HorizontalJustify::Left     ? x
+                     : h == HorizontalJustify::Centre ? x - w / 2
+                                                      : x - w + 1;
+    const int top = v == VerticalJustify::Top      ? y
+                    : v == VerticalJustify::Centre ? y - ht / 2
+                                                   : y - ht + 1;
+    drawDefaultText(style, left, top, text, ink);
 }
 
 }  // namespace morvex

@@ -3,6 +3,7 @@
 #include "play/amoeba.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/program.h"
 #include "platform/palette.h"
@@ -10,6 +11,19 @@
 
 namespace morvex {
 namespace {
+
+// Entries 1..4 are the edge neighbours, which Spread uses; SprWide adds the corners 5..8.
+constexpr std::array<NeighbourOffset, 9> kNeighbours = {{
+    {0, 0},
+    {0, -1},
+    {1, 0},
+    {0, 1},
+    {-1, 0},
+    {-1, -1},
+    {1, -1},
+    {1, 1},
+    {-1, 1},
+}};
 
 // Counter values: 1..99 eat, from 100 on the cell is closed with lines from its middle.
 constexpr int16_t kClosingStart = 100;
@@ -121,6 +135,10 @@ void amoebaRowCleared(Program& program, int rowY) {
     // The rows above the cleared one sink by a cell, and the amoeba's cell with them.
     if (a.counter > 0 && a.cellY < rowY)
         a.cellY = static_cast<int16_t>(a.cellY + program.cellGeometry.cellHeight);
+}
+
+void buildAmoebaNeighbours(Program& program) {
+    program.amoebaNeighbours = kNeighbours;
 }
 
 }  // namespace morvex

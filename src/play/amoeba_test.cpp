@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/palette.h"
 #include "play/play_test_support.h"
 #include "play/row_completion.h"
 #include "playfield/cell_geometry.h"
-#include "playfield/piece_catalogue_ops.h"
+#include "playfield/piece_catalogue.h"
 #include "testing/temp_dir.h"
 
 namespace morvex {
@@ -42,7 +42,8 @@ const BoardShape kShapes[] = {
 
 struct Amoeba : ::testing::Test, testing::HazardFixture {
     void SetUp() override {
-        buildPieceCatalogue(program);  // it fills the neighbour table too
+        buildPieceCatalogue(program);
+        buildAmoebaNeighbours(program);
         program.fallingPiece.fillColour = kFallingColour;
         useShape(kShapes[0]);
         seed(1);

@@ -12,13 +12,13 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/palette.h"
 #include "play/play_test_support.h"
 #include "play/turn_loop.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/game_screen.h"
-#include "playfield/piece_catalogue_ops.h"
+#include "playfield/piece_catalogue.h"
 #include "testing/temp_dir.h"
 
 namespace morvex {

@@ -12,8 +12,8 @@
 #include "play/appearing_blocks.h"
 #include "play/row_completion.h"
 #include "playfield/cell_geometry.h"
-#include "playfield/falling_piece_ops.h"
-#include "playfield/piece_catalogue_ops.h"
+#include "playfield/falling_piece.h"
+#include "playfield/piece_catalogue.h"
 
 namespace morvex {
 namespace {

@@ -11,13 +11,13 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
+#include "platform/headless/sim_runner.h"
 #include "play/amoeba.h"
 #include "play/appearing_blocks.h"
 #include "play/play_test_support.h"
-#include "playfield/falling_piece_ops.h"
+#include "playfield/falling_piece.h"
 #include "playfield/game_screen.h"
-#include "playfield/piece_catalogue_ops.h"
-#include "sim_runner.h"
+#include "playfield/piece_catalogue.h"
 #include "testing/temp_dir.h"
 
 namespace morvex {

@@ -1,12 +1,13 @@
 // The falling piece on the board. Every change erases the piece, tests the pixels of its new
 // cells and draws it again, so a test never meets the piece itself; the bounds keep every test
 // inside the well.
+#include "playfield/falling_piece.h"
+
 #include <cstdint>
 
 #include "app/program.h"
 #include "playfield/cells.h"
-#include "playfield/falling_piece_ops.h"
-#include "playfield/piece_catalogue_ops.h"
+#include "playfield/piece_catalogue.h"
 
 namespace morvex {
 namespace {

@@ -1,4 +1,6 @@
-// The one piece in play: a 4x4 matrix at a pixel origin in the well.
+// The one piece in play, a 4x4 matrix at a pixel origin in the well, and its loading, drawing,
+// erasing, moving, turning and stepping down, each change tested against the pixels with the
+// piece erased first.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,5 +20,19 @@ struct FallingPiece {
     int16_t number = 1;
     int16_t fillColour = 0;
 };
+
+struct Program;
+
+void loadFallingPiece(Program& program, int n);
+void drawPiecePicture(Program& program, int n, int x, int y, int w, int h);
+void drawFallingPiece(Program& program);
+void eraseFallingPiece(Program& program);
+bool testCollision(Program& program);
+void tryMoveLeft(Program& program);
+void tryMoveRight(Program& program);
+void tryRotate(Program& program);
+void rotateFallingPiece(Program& program);
+// Returns true when blocked; the piece is left erased one row lower either way.
+bool stepDown(Program& program);
 
 }  // namespace morvex

@@ -1,5 +1,7 @@
 // The falling piece on a screen fixture: loading, drawing and erasing, the turn and its
 // direction, and a table of moves, turns and falls at the walls, the floor and beside blocks.
+#include "playfield/falling_piece.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "playfield/cells.h"
-#include "playfield/falling_piece_ops.h"
 #include "playfield/playfield_test_support.h"
 
 namespace morvex {

@@ -8,8 +8,8 @@
 #include "app/program.h"
 #include "platform/palette.h"
 #include "playfield/cells.h"
-#include "playfield/falling_piece_ops.h"
-#include "playfield/piece_catalogue_ops.h"
+#include "playfield/falling_piece.h"
+#include "playfield/piece_catalogue.h"
 
 namespace morvex {
 namespace {

@@ -1,12 +1,11 @@
 // The fifteen shapes as they enter play, their colours, the block sets and the dealing of the
-// next piece. The start-up step that fills the catalogue also fills the amoeba's neighbours and
-// the game-over letters.
+// next piece.
+#include "playfield/piece_catalogue.h"
+
 #include <array>
 #include <cstdint>
 
 #include "app/program.h"
-#include "playfield/piece_catalogue_ops.h"
-#include "screens/game_over.h"
 
 namespace morvex {
 namespace {
@@ -55,19 +54,6 @@ constexpr std::array<DealFormula, 4> kDeals = {{
     {120, 8, 1},
 }};
 
-// Entries 1..4 are the edge neighbours, which Spread uses; SprWide adds the corners 5..8.
-constexpr std::array<NeighbourOffset, 9> kNeighbours = {{
-    {0, 0},
-    {0, -1},
-    {1, 0},
-    {0, 1},
-    {-1, 0},
-    {-1, -1},
-    {1, -1},
-    {1, 1},
-    {-1, 1},
-}};
-
 // A block set outside the four the options offer deals as the regular one.
 int knownBlockSet(int blockSet) {
     return blockSet >= 0 && blockSet < static_cast<int>(kBlockSets.size()) ? blockSet : 0;
@@ -77,8 +63,6 @@ int knownBlockSet(int blockSet) {
 
 void buildPieceCatalogue(Program& program) {
     program.pieceCatalogue = kShapes;
-    program.amoebaNeighbours = kNeighbours;
-    fillGameOverLetters(program);
 }
 
 // Pieces 1..7 are light with a dark shadow, 8..14 the same hues the other way round, and 15

@@ -1,4 +1,5 @@
-// The fifteen piece shapes in the form a piece enters play, with their colours and block sets.
+// The fifteen piece shapes in the form a piece enters play, their colours, the block sets and
+// the dealing of the next piece.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -20,5 +21,18 @@ struct PieceShape {
 
 // Indexed by piece number 1..15; entry 0 is unused.
 using PieceCatalogue = std::array<PieceShape, 16>;
+
+struct Program;
+
+struct BlockSet {
+    int firstPiece;
+    int pieceCount;
+};
+
+void buildPieceCatalogue(Program& program);
+int pieceFillColour(int n);
+int pieceEdgeColour(int n);
+BlockSet blockSetOf(int blockSet);
+void dealNextPiece(Program& program);
 
 }  // namespace morvex

@@ -1,5 +1,7 @@
 // The catalogue against the pictures of its fifteen shapes, the colours by piece number, the
 // tables filled at the same start-up step, and the deal of each block set.
+#include "playfield/piece_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "playfield/piece_catalogue_ops.h"
 #include "playfield/playfield_test_support.h"
 
 namespace morvex {
@@ -102,17 +103,6 @@ TEST(PieceColours, FollowTheTableAndNeverUseBlack) {
         EXPECT_EQ(pieceFillColour(n), expected[n - 1].first) << "piece " << n;
         EXPECT_EQ(pieceEdgeColour(n), expected[n - 1].second) << "piece " << n;
     }
-}
-
-TEST(StartUpTables, HoldTheAmoebaNeighboursAndTheBannerLetters) {
-    PlayfieldProgram p;
-    const std::pair<int, int> neighbours[] = {{0, -1},  {1, 0},  {0, 1}, {-1, 0},
-                                              {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 1; i <= 8; ++i) {
-        EXPECT_EQ(p.program.amoebaNeighbours[i].dx, neighbours[i - 1].first) << "entry " << i;
-        EXPECT_EQ(p.program.amoebaNeighbours[i].dy, neighbours[i - 1].second) << "entry " << i;
-    }
-    EXPECT_EQ(std::string(&p.program.gameOverLetters[1], 8), "GAMEOVER");
 }
 
 struct DealCase {

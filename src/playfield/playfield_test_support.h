@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "app/program.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "playfield/cell_geometry.h"
-#include "playfield/piece_catalogue_ops.h"
+#include "playfield/piece_catalogue.h"
 #include "testing/temp_dir.h"
 
 namespace morvex::testing {

@@ -17,15 +17,21 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/program_exit.h"
-#include "screens/high_scores.h"
-#include "screens/key_bindings.h"
+#include "screens/high_score_file.h"
+#include "screens/high_score_screen.h"
+#include "screens/key_bindings_screen.h"
+#include "screens/key_file.h"
+#include "testing/faulty_system_calls.h"
 #include "testing/temp_dir.h"
 
 namespace morvex {
 namespace {
 
+using testing::FaultySystemCalls;
+using testing::FileFault;
+using testing::FileStep;
 using testing::TempDir;
 
 // Ten records with names, scores and lines that differ from the defaults in every field.
@@ -123,9 +129,10 @@ TEST_P(SaveFaults, EveryStepFailingKeepsThePreviousFileAndStopsWithTheMessage) {
         TempDir dir;
         if (save.previous) dir.write(save.file, *save.previous);
         HeadlessHost host;
-        Program program(host, dir.path());
+        FaultySystemCalls calls;
+        Program program(host, dir.path(), &calls);
         save.prepare(program);
-        program.console.injectFileFault(FileFault{step, occurrence, medium.errnoValue});
+        calls.inject(FileFault{step, occurrence, medium.errnoValue});
         const Stop stop = stopOf(host, [&] { save.save(program); });
 
         EXPECT_EQ(stop.status, medium.errorNumber);
@@ -164,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(FilesAndMedia, SaveFaults,
 TEST(SaveFaultsAtStartUp, RunProgramEndsWithTheNumberOfTheMessage) {
     TempDir dir;
     HeadlessHost host;
-    Program program(host, dir.path());
-    program.console.injectFileFault(FileFault{FileStep::Write, 17, ENOSPC});
+    FaultySystemCalls calls;
+    Program program(host, dir.path(), &calls);
+    calls.inject(FileFault{FileStep::Write, 17, ENOSPC});
     EXPECT_EQ(runProgram(program), kErrorDiskWrite);
     EXPECT_EQ(host.output().rfind("Runtime error 101 at ", 0), 0u) << host.output();
     EXPECT_FALSE(program.screen.graphicsOpen());
@@ -211,12 +219,13 @@ TEST(SaveFaultsOnScreens, StopInGraphicsModeAndKeepThePreviousFile) {
             TempDir dir;
             dir.write(c.file, c.previous);
             HeadlessHost host;
-            Program program(host, dir.path());
+            FaultySystemCalls calls;
+            Program program(host, dir.path(), &calls);
             program.screen.openGraphics();
             program.imageBuffer.assign(program.screen.imageSize(230, 0, 409, 39), 0);
             int64_t at = 0;
             for (const Keystroke& k : c.keys) host.scheduleKey(at += 1000, k);
-            program.console.injectFileFault(FileFault{step, 1, ENOSPC});
+            calls.inject(FileFault{step, 1, ENOSPC});
             const Stop stop = stopOf(host, [&] { c.run(program); });
             EXPECT_EQ(stop.status, kErrorDiskWrite);
             EXPECT_EQ(stop.number, kErrorDiskWrite) << stop.output;

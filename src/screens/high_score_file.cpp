@@ -1,9 +1,10 @@
 // "hiscores.mvx": ten records of a 25-byte name directly followed by the score, a line end,
 // the lines count and a line end.
+#include "screens/high_score_file.h"
+
 #include <string_view>
 
 #include "app/program.h"
-#include "screens/high_scores.h"
 
 namespace morvex {
 

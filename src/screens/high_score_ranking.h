@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/high_score_table.h"
+#include "screens/high_score_file.h"
 
 namespace morvex {
 

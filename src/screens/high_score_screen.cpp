@@ -1,12 +1,13 @@
 // The high-score screen: drawn on page 1 behind the page on view, then shown whole; a new
 // entry's name is typed in place with an underscore cursor that is a character of the name.
+#include "screens/high_score_screen.h"
+
 #include <string_view>
 
 #include "app/program.h"
 #include "platform/palette.h"
-#include "screens/decimal_text.h"
+#include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
-#include "screens/high_scores.h"
 
 namespace morvex {
 
@@ -45,13 +46,13 @@ void drawTable(Program& program, int newPlace) {
         const int y = rowY(place);
         screen.setDrawColour(place == newPlace ? kWhite : kLightRed);
         screen.setTextJustify(HorizontalJustify::Right, VerticalJustify::Centre);
-        screen.drawText(40, y, decimalText(place));
+        screen.drawText(40, y, std::to_string(place));
         screen.drawText(50, y, ".");
         screen.setTextJustify(HorizontalJustify::Left, VerticalJustify::Centre);
         screen.drawText(70, y, nameText(entry));
         screen.setTextJustify(HorizontalJustify::Right, VerticalJustify::Centre);
-        screen.drawText(500, y, decimalText(entry.score));
-        screen.drawText(600, y, decimalText(entry.lines));
+        screen.drawText(500, y, std::to_string(entry.score));
+        screen.drawText(600, y, std::to_string(entry.lines));
     }
 }
 

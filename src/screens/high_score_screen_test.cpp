@@ -1,13 +1,15 @@
 // The high-score screen: ranking and insertion, name entry, the pause after a space, the table
 // as drawn, what the screen leaves behind, and the file written after a name.
+#include "screens/high_score_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
-#include "screens/high_scores.h"
 #include "screens/screen_test_support.h"
 
 namespace morvex {

@@ -1,10 +1,12 @@
 // The key-bindings screen: five prompts in turn, each refusing a key that another action holds,
 // and the key file written at the end.
+#include "screens/key_bindings_screen.h"
+
 #include <array>
 
 #include "app/program.h"
 #include "platform/palette.h"
-#include "screens/key_bindings.h"
+#include "screens/key_file.h"
 #include "screens/key_names.h"
 
 namespace morvex {

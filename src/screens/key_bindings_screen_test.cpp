@@ -1,12 +1,13 @@
 // The key-bindings screen: key names, the five prompts with their highlight, refused codes,
 // the key file written at the end, and the new bindings after a restart and in play.
+#include "screens/key_bindings_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "screens/key_bindings.h"
 #include "screens/key_names.h"
 #include "screens/screen_test_support.h"
 

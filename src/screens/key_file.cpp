@@ -1,6 +1,7 @@
 // "defkeys.mvx": five bytes, left, right, drop, speed down, rotate.
+#include "screens/key_file.h"
+
 #include "app/program.h"
-#include "screens/key_bindings.h"
 
 namespace morvex {
 

@@ -3,8 +3,8 @@
 
 #include "app/program.h"
 #include "platform/palette.h"
-#include "screens/high_scores.h"
-#include "screens/key_bindings.h"
+#include "screens/high_score_screen.h"
+#include "screens/key_bindings_screen.h"
 #include "screens/option_rows.h"
 #include "screens/spinners.h"
 

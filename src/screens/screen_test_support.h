@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "../tools/morvex-sim/sim_runner.h"
 #include "app/program.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/sim_runner.h"
 #include "testing/temp_dir.h"
 
 namespace morvex::testing {

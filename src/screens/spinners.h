@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/options_state.h"
+#include "screens/options_screen.h"
 
 namespace morvex {
 

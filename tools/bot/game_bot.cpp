@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "platform/headless_host.h"
-#include "screens/high_scores.h"
-#include "screens/key_bindings.h"
-#include "sim_runner.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/sim_runner.h"
+#include "screens/high_score_file.h"
+#include "screens/key_file.h"
 #include "testing/read_file.h"
 
 namespace morvex::bot {

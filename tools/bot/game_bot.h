@@ -13,7 +13,7 @@
 #include "placement.h"
 #include "play_rules.h"
 #include "screen_kind.h"
-#include "screens/high_score_table.h"
+#include "screens/high_score_file.h"
 
 namespace morvex {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "screens/high_scores.h"
-#include "screens/key_bindings.h"
+#include "screens/high_score_file.h"
+#include "screens/key_file.h"
 
 namespace morvex::bot {
 

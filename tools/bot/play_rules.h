@@ -10,7 +10,7 @@
 #include "app/records.h"
 #include "platform/key_queue.h"
 #include "platform/screen_services.h"
-#include "screens/high_score_table.h"
+#include "screens/high_score_file.h"
 
 namespace morvex::bot {
 

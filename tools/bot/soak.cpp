@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "sim_runner.h"
+#include "platform/headless/sim_runner.h"
 
 namespace morvex::bot {
 

@@ -5,9 +5,9 @@
 
 #include "app/program.h"
 #include "fuzz_input.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/program_exit.h"
-#include "screens/high_scores.h"
+#include "screens/high_score_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace morvex;

@@ -4,9 +4,9 @@
 
 #include "app/program.h"
 #include "fuzz_input.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/program_exit.h"
-#include "screens/key_bindings.h"
+#include "screens/key_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace morvex;

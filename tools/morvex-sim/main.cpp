@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim_output.h"
-#include "sim_runner.h"
+#include "platform/headless/sim_output.h"
+#include "platform/headless/sim_runner.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/headless/sim_runner.h"
 #include "platform/palette.h"
 #include "platform/screen_services.h"
-#include "sim_runner.h"
 #include "testing/read_file.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
@@ -28,11 +28,7 @@
 
 namespace morvex::testing {
 
-#ifdef MORVEX_GAME_PATH
 inline const char* const kGamePath = MORVEX_GAME_PATH;
-#else
-inline const char* const kGamePath = nullptr;
-#endif
 
 // Variables that would lead the game to some other display than the one a test gives it.
 inline const std::vector<std::string> kOtherDisplays = {"DISPLAY", "WAYLAND_DISPLAY",
@@ -67,13 +63,13 @@ inline std::string mismatch(const WindowPicture& p, const std::vector<uint8_t>& 
     return "";
 }
 
-// A test with its own X server, skipped where the game or the X tools are not there.
+// A test with its own X server; the X tools are installed with the test packages, so their
+// absence is a failure.
 class GameWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
-        if (!programInstalled("Xvfb") || !programInstalled("xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        ASSERT_TRUE(programInstalled("Xvfb") && programInstalled("xdotool"))
+            << "Xvfb or xdotool is not installed";
         server_ = std::make_unique<XvfbServer>();
         ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
     }

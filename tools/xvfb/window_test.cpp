@@ -177,9 +177,8 @@ void PrintTo(const ComposeCacheCase& c, std::ostream* os) {
 class ComposeCache : public ::testing::TestWithParam<ComposeCacheCase> {};
 
 TEST_P(ComposeCache, KeepsTheParsedTableWhereLibX11LooksForIt) {
-    if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
-    if (!programInstalled("Xvfb") || !programInstalled("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(programInstalled("Xvfb") && programInstalled("xdotool"))
+        << "Xvfb or xdotool is not installed";
     const ComposeCacheCase& c = GetParam();
     TempDir home, gameDir, outputDir;
     const auto inHome = [&](const std::string& path) {
@@ -245,7 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(GameWithoutDisplay, SaysGraphicsNotInitialisedAndEndsWithStatus1) {
-    if (!kGamePath) GTEST_SKIP() << "the game is not built on this machine (no SDL)";
     TempDir gameDir, outputDir;
     ChildProcess game({kGamePath}, gameDir.path(), {{"SDL_AUDIODRIVER", "dummy"}}, kOtherDisplays,
                       outputDir.file("stdout"), outputDir.file("stderr"));

@@ -14,7 +14,7 @@ constexpr Uint16 kBufferSamples = 960;
 
 }  // namespace
 
-SdlAudio::SdlAudio(const SdlClock& clock) : clock_(clock) {}
+SdlAudio::SdlAudio(const MonotonicClock& clock) : clock_(clock) {}
 
 void SdlAudio::open() {
     if (opened_) return;

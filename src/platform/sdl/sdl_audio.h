@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/tone_stream.h"
 
 namespace morvex {
 
 class SdlAudio {
   public:
-    explicit SdlAudio(const SdlClock& clock);
+    explicit SdlAudio(const MonotonicClock& clock);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -25,7 +25,7 @@ class SdlAudio {
   private:
     static void SDLCALL fillBuffer(void* self, Uint8* stream, int length);
 
-    const SdlClock& clock_;
+    const MonotonicClock& clock_;
     bool opened_ = false;  // opening was tried
     bool initialised_ = false;
     SDL_AudioDeviceID device_ = 0;

@@ -5,7 +5,7 @@
 
 #include "platform/host.h"
 #include "platform/pc_keyboard.h"
-#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/monotonic_clock.h"
 
 union SDL_Event;
 
@@ -28,7 +28,7 @@ class SdlHost : public Host {
     void pump(KeyQueue& keys) override;
     void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
     void setTone(int64_t atUs, int hz) override;
-    uint32_t clockSeed() override { return SdlClock::timeOfDaySeed(); }
+    uint32_t clockSeed() override { return MonotonicClock::timeOfDaySeed(); }
     void writeOutput(std::string_view text) override;
 
   private:
@@ -36,7 +36,7 @@ class SdlHost : public Host {
     void handleEvent(const SDL_Event& event, KeyQueue& keys);
     void serviceWindow(KeyQueue& keys, int64_t deadlineUs);
 
-    SdlClock clock_;
+    MonotonicClock clock_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlVideo> video_;
     PcKeyboard keyboard_;

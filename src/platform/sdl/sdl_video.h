@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/screen_services.h"
-#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/monotonic_clock.h"
 
 namespace morvex {
 
 class SdlVideo {
   public:
-    explicit SdlVideo(const SdlClock& clock) : clock_(clock) {}
+    explicit SdlVideo(const MonotonicClock& clock) : clock_(clock) {}
     ~SdlVideo();
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
@@ -53,7 +53,7 @@ class SdlVideo {
     void convertRows(const Rect& r);
     void readRefreshRate();
 
-    const SdlClock& clock_;
+    const MonotonicClock& clock_;
     ScreenServices* screen_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;

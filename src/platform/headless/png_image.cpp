@@ -1,4 +1,4 @@
-#include "png_image.h"
+#include "platform/headless/png_image.h"
 
 #include <png.h>
 

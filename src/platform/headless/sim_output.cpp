@@ -1,4 +1,4 @@
-#include "sim_output.h"
+#include "platform/headless/sim_output.h"
 
 #include <cstdio>
 #include <sstream>

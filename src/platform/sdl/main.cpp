@@ -1,4 +1,5 @@
 // The game: the whole program on the SDL host, in the current directory.
+#include "app/main_loop.h"
 #include "app/program.h"
 #include "platform/sdl/sdl_host.h"
 

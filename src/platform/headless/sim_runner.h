@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/headless_host.h"
-#include "sim_script.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/sim_script.h"
 
 namespace morvex {
 

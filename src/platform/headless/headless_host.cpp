@@ -1,5 +1,5 @@
 // The virtual clock and the stepping hand-over between a controller and the program thread.
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 
 #include <algorithm>
 
@@ -8,15 +8,6 @@ namespace morvex {
 void HeadlessHost::scheduleKey(int64_t atUs, Keystroke k) {
     std::lock_guard<std::mutex> lock(mutex_);
     scheduled_.emplace(atUs, k);
-}
-
-bool HeadlessHost::openDisplay(std::string& reason) {
-    if (!displayAvailable_) {
-        reason = "no display";
-        return false;
-    }
-    displayOpen_ = true;
-    return true;
 }
 
 void HeadlessHost::writeOutput(std::string_view text) {

@@ -1,11 +1,12 @@
-#include "sim_runner.h"
+#include "platform/headless/sim_runner.h"
 
 #include <cstdio>
 
+#include "app/main_loop.h"
 #include "app/program.h"
+#include "platform/headless/png_image.h"
+#include "platform/headless/sim_output.h"
 #include "platform/tone_synth.h"
-#include "png_image.h"
-#include "sim_output.h"
 
 namespace morvex {
 

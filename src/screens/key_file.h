@@ -1,4 +1,5 @@
-// The key bindings: "defkeys.mvx" read at start-up and written by the key-bindings screen.
+// The key bindings' file "defkeys.mvx": read at start-up when it exists, written by the
+// key-bindings screen.
 #pragma once
 
 namespace morvex {
@@ -9,6 +10,5 @@ inline constexpr const char* kKeyFileName = "defkeys.mvx";
 
 void loadKeyBindings(Program& program);
 void saveKeyBindings(Program& program);
-void redefineKeys(Program& program);
 
 }  // namespace morvex

@@ -29,7 +29,6 @@ class HeadlessHost : public Host {
 
     // Configuration, before the program starts.
     void setSeed(uint32_t seed) { seed_ = seed; }
-    void setDisplayAvailable(bool available) { displayAvailable_ = available; }
     void setOutput(std::function<void(std::string_view)> out) { output_ = std::move(out); }
 
     // Keys that arrive when the program clock reaches atUs (in order of arrival).
@@ -48,11 +47,13 @@ class HeadlessHost : public Host {
     const std::vector<ToneChange>& toneLog() const { return tones_; }
     const std::string& output() const { return outputText_; }
     bool displayOpen() const { return displayOpen_; }
-    const ScreenServices* screen() const { return screen_; }
 
     // Host.
-    void attachScreen(ScreenServices& screen) override { screen_ = &screen; }
-    bool openDisplay(std::string& reason) override;
+    void attachScreen(ScreenServices&) override {}
+    bool openDisplay(std::string&) override {
+        displayOpen_ = true;
+        return true;
+    }
     void closeDisplay() override { displayOpen_ = false; }
     int64_t nowUs() override { return nowUs_; }
     void pump(KeyQueue& keys) override;
@@ -65,9 +66,7 @@ class HeadlessHost : public Host {
     void deliverDue(KeyQueue& keys);
     int64_t nextKeyTime() const;
 
-    const ScreenServices* screen_ = nullptr;
     uint32_t seed_ = 1;
-    bool displayAvailable_ = true;
     bool displayOpen_ = false;
     int64_t nowUs_ = 0;
     std::multimap<int64_t, Keystroke> scheduled_;

@@ -6,11 +6,11 @@
 
 namespace morvex {
 
-class SdlClock {
+class MonotonicClock {
   public:
     // Asks the system to wake the constructing thread (the game's) as close to each deadline as
     // it can, rather than up to its default slack of 50 us late.
-    SdlClock();
+    MonotonicClock();
     // Safe from any thread: the sound thread stamps its buffers with it.
     int64_t nowUs() const;
     // Sleeps until the clock reads deadlineUs, to the microsecond as far as the system allows.

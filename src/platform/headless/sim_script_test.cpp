@@ -1,4 +1,4 @@
-#include "sim_script.h"
+#include "platform/headless/sim_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,77 @@
+// The text-file services of the console: one file open at a time in the game's directory, read
+// byte by byte or written as text, with the run-time errors of a failed call.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system_calls.h"
+
+namespace morvex {
+
+class Host;
+
+// Run-time error numbers of the file services.
+enum RuntimeError : int {
+    kErrorFileNotFound = 2,
+    kErrorPathNotFound = 3,
+    kErrorTooManyOpenFiles = 4,
+    kErrorAccessDenied = 5,
+    kErrorDiskRead = 100,
+    kErrorDiskWrite = 101,
+    kErrorFileNotOpen = 103,
+    kErrorInvalidNumber = 106,
+    kErrorOutOfMemory = 203,
+};
+
+class ConsoleFiles {
+  public:
+    // calls: the system calls to make; the real ones when null.
+    ConsoleFiles(Host& host, std::string directory, SystemCalls* calls);
+    ~ConsoleFiles();
+    ConsoleFiles(const ConsoleFiles&) = delete;
+    ConsoleFiles& operator=(const ConsoleFiles&) = delete;
+
+    bool fileExists(std::string_view name);
+    void openForReading(std::string_view name);
+    void createFile(std::string_view name);
+    uint8_t readChar();
+    int32_t readNumber();
+    void skipLine();
+    void writeText(std::string_view text);
+    void writeChar(uint8_t c);
+    void writeNumber(int32_t n);
+    void writeLineEnd();
+    void closeFile();
+
+    // Prints "Runtime error NNN at SSSS:OOOO." and ends the program with status NNN.
+    [[noreturn]] void fatalFileError(int errorNumber, uint16_t site);
+
+    const std::string& directory() const { return directory_; }
+
+  private:
+    std::string pathOf(std::string_view name) const;
+    [[noreturn]] void failWrite(int errnoValue, uint16_t site);
+    bool fillReadBuffer();
+    int peekByte();
+    void writeBytes(const char* data, size_t size, uint16_t site);
+
+    Host& host_;
+    std::string directory_;
+    SystemCalls realCalls_;
+    SystemCalls& calls_;
+
+    enum class FileMode : uint8_t { None, Reading, Writing };
+    FileMode mode_ = FileMode::None;
+    int fd_ = -1;
+    std::string finalPath_;
+    std::string tempPath_;
+    std::vector<uint8_t> readBuffer_;
+    size_t readPos_ = 0;
+    bool readEof_ = false;
+    size_t bytesRead_ = 0;
+    static constexpr size_t kMaxReadBytes = size_t{16} << 20;
+};
+
+}  // namespace morvex

@@ -1,0 +1,11 @@
+// The high-score screen: ranks the game just played, takes a name for a new entry, saves the
+// file and shows the table.
+#pragma once
+
+namespace morvex {
+
+struct Program;
+
+void showHighScores(Program& program);
+
+}  // namespace morvex

@@ -1,0 +1,10 @@
+// The key-bindings screen: asks for each of the five play keys in turn and saves the bindings.
+#pragma once
+
+namespace morvex {
+
+struct Program;
+
+void redefineKeys(Program& program);
+
+}  // namespace morvex
