@@ -1,5 +1,8 @@
 #include "app/main_loop.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "app/program.h"
 #include "platform/program_exit.h"
 #include "play/amoeba.h"
@@ -14,6 +17,23 @@
 
 namespace morvex {
 
+namespace {
+
+// The place named in the message when the ImageBuffer cannot be allocated.
+constexpr uint16_t kSiteImageBuffer = 0x0090;
+
+}  // namespace
+
+void allocateImageBuffer(Program& program, size_t bytes) {
+    try {
+        program.imageBuffer.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        program.console.fatalFileError(kErrorOutOfMemory, kSiteImageBuffer);
+    } catch (const std::length_error&) {
+        program.console.fatalFileError(kErrorOutOfMemory, kSiteImageBuffer);
+    }
+}
+
 void startUp(Program& program) {
     program.keyBindings = KeyBindings{};
     if (program.console.fileExists(kKeyFileName)) loadKeyBindings(program);
@@ -23,8 +43,7 @@ void startUp(Program& program) {
     buildAmoebaNeighbours(program);
     fillGameOverLetters(program);
     program.screen.openGraphics();
-    const int size = program.screen.imageSize(230, 0, 409, 39);
-    program.imageBuffer.assign(static_cast<size_t>(size), 0);
+    allocateImageBuffer(program, static_cast<size_t>(program.screen.imageSize(230, 0, 409, 39)));
     program.gameSettings = GameSettings{};
 }
 

@@ -1,12 +1,14 @@
 // Start-up: the tables that the hazards and the banner read are filled before the first screen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "app/main_loop.h"
 #include "app/program.h"
 #include "platform/headless/headless_host.h"
+#include "platform/program_exit.h"
 #include "testing/temp_dir.h"
 
 namespace morvex {
@@ -24,6 +26,25 @@ TEST(StartUp, FillsTheAmoebaNeighboursAndTheBannerLetters) {
         EXPECT_EQ(program.amoebaNeighbours[i].dy, neighbours[i - 1].second) << "entry " << i;
     }
     EXPECT_EQ(std::string(&program.gameOverLetters[1], 8), "GAMEOVER");
+}
+
+// An ImageBuffer that cannot be had stops the program with run-time error 203 and its message,
+// not with the C++ runtime's abort: a size the allocator refuses, and one beyond any vector.
+TEST(StartUp, AnImageBufferThatCannotBeAllocatedStopsWithError203) {
+    for (const size_t bytes : {size_t{1} << 50, SIZE_MAX}) {
+        SCOPED_TRACE(bytes);
+        testing::TempDir dir;
+        HeadlessHost host;
+        Program program(host, dir.path());
+        int status = 0;
+        try {
+            allocateImageBuffer(program, bytes);
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, kErrorOutOfMemory);
+        EXPECT_EQ(host.output(), "Runtime error 203 at 0001:0090.\r\n");
+    }
 }
 
 }  // namespace

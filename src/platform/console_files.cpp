@@ -1,6 +1,5 @@
-// The text-file services. A file is written to a temporary file beside it and renamed over the
-// old one only when everything has been written and flushed, so a failed save never costs the
-// player the file that was there before.
+// The text-file services. Reading goes straight to the file; writing goes through a FileWriter,
+// so that a failed save costs the player nothing that writing the file in place would have kept.
 #include "platform/console_files.h"
 
 #include <fcntl.h>
@@ -29,6 +28,7 @@ enum Site : uint16_t {
     kSiteFlush = 0x0258,
     kSiteClose = 0x027C,
     kSiteRename = 0x02A0,
+    kSiteFlushDirectory = 0x02C4,
     kSiteNotOpen = 0x0300,
 };
 
@@ -47,10 +47,29 @@ int errorNumberOf(int err, bool writing) {
         case EISDIR:
         case ETXTBSY:
         case EEXIST:
+        case ELOOP:
             return kErrorAccessDenied;
         default:
             return writing ? kErrorDiskWrite : kErrorDiskRead;
     }
+}
+
+uint16_t siteOf(WriteStep step) {
+    switch (step) {
+        case WriteStep::Open:
+            return kSiteCreate;
+        case WriteStep::Write:
+            return kSiteWrite;
+        case WriteStep::Flush:
+            return kSiteFlush;
+        case WriteStep::Close:
+            return kSiteClose;
+        case WriteStep::Rename:
+            return kSiteRename;
+        case WriteStep::FlushDirectory:
+            return kSiteFlushDirectory;
+    }
+    return kSiteWrite;
 }
 
 }  // namespace
@@ -60,7 +79,6 @@ ConsoleFiles::ConsoleFiles(Host& host, std::string directory, SystemCalls* calls
 
 ConsoleFiles::~ConsoleFiles() {
     if (fd_ >= 0) calls_.close(fd_);
-    if (!tempPath_.empty()) calls_.unlink(tempPath_.c_str());
 }
 
 std::string ConsoleFiles::pathOf(std::string_view name) const {
@@ -170,6 +188,8 @@ int32_t ConsoleFiles::readNumber() {
 void ConsoleFiles::skipLine() {
     for (int b = peekByte(); b >= 0 && b != 26; b = peekByte()) {
         ++readPos_;
+        // CR LF ends a line, and so does an LF alone, as an editor of this system may leave it.
+        if (b == 10) return;
         if (b == 13) {
             if (peekByte() == 10) ++readPos_;
             return;
@@ -177,72 +197,38 @@ void ConsoleFiles::skipLine() {
     }
 }
 
-void ConsoleFiles::failWrite(int errnoValue, uint16_t site) {
-    if (fd_ >= 0) calls_.close(fd_);
-    fd_ = -1;
-    if (!tempPath_.empty()) calls_.unlink(tempPath_.c_str());
-    tempPath_.clear();
+void ConsoleFiles::failWrite(const WriteFailure& failure) {
     mode_ = FileMode::None;
-    fatalFileError(errorNumberOf(errnoValue, true), site);
+    fatalFileError(errorNumberOf(failure.errnoValue, true), siteOf(failure.step));
 }
 
 void ConsoleFiles::createFile(std::string_view name) {
     if (mode_ != FileMode::None) fatalFileError(kErrorTooManyOpenFiles, kSiteCreate);
-    finalPath_ = pathOf(name);
-    // A player who keeps the file elsewhere through a symbolic link keeps it there: the new file
-    // replaces the one the link points to, not the link.
-    struct stat link {};
-    if (calls_.lstat(finalPath_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char target[PATH_MAX];
-        if (calls_.realpath(finalPath_.c_str(), target)) finalPath_ = target;
-    }
-    const std::string dir = finalPath_.substr(0, finalPath_.rfind('/'));
-    int err = 0;
-    int fd = -1;
-    // A new name of our own beside the file: O_EXCL never follows or reuses what is there.
-    for (int attempt = 0; fd < 0 && !err && attempt < 100; ++attempt) {
-        tempPath_ = dir + "/." + std::string(name) + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(attempt) + ".tmp";
-        fd = calls_.open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) err = errno;
-    }
-    if (fd < 0) {
-        tempPath_.clear();
-        fatalFileError(errorNumberOf(err ? err : EEXIST, true), kSiteCreate);
-    }
-    fd_ = fd;
+    if (const auto failure = writer_.open(pathOf(name))) failWrite(*failure);
     mode_ = FileMode::Writing;
 }
 
-void ConsoleFiles::writeBytes(const char* data, size_t size, uint16_t site) {
+void ConsoleFiles::writeBytes(const char* data, size_t size) {
     if (mode_ != FileMode::Writing) fatalFileError(kErrorFileNotOpen, kSiteNotOpen);
-    while (size > 0) {
-        const ssize_t put = calls_.write(fd_, data, size);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            failWrite(errno, site);
-        }
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
+    if (const auto failure = writer_.write(data, size)) failWrite(*failure);
 }
 
 void ConsoleFiles::writeText(std::string_view text) {
-    writeBytes(text.data(), text.size(), kSiteWrite);
+    writeBytes(text.data(), text.size());
 }
 
 void ConsoleFiles::writeChar(uint8_t c) {
     const char b = static_cast<char>(c);
-    writeBytes(&b, 1, kSiteWrite);
+    writeBytes(&b, 1);
 }
 
 void ConsoleFiles::writeNumber(int32_t n) {
     const std::string digits = std::to_string(n);
-    writeBytes(digits.data(), digits.size(), kSiteWrite);
+    writeBytes(digits.data(), digits.size());
 }
 
 void ConsoleFiles::writeLineEnd() {
-    writeBytes("\r\n", 2, kSiteWrite);
+    writeBytes("\r\n", 2);
 }
 
 void ConsoleFiles::closeFile() {
@@ -253,16 +239,8 @@ void ConsoleFiles::closeFile() {
         return;
     }
     if (mode_ != FileMode::Writing) fatalFileError(kErrorFileNotOpen, kSiteNotOpen);
-    if (calls_.fsync(fd_) != 0) failWrite(errno, kSiteFlush);
-    if (calls_.close(fd_) != 0) {
-        const int closeErr = errno;
-        fd_ = -1;  // a failed close still releases the descriptor
-        failWrite(closeErr, kSiteClose);
-    }
-    fd_ = -1;
-    if (calls_.rename(tempPath_.c_str(), finalPath_.c_str()) != 0) failWrite(errno, kSiteRename);
-    tempPath_.clear();
     mode_ = FileMode::None;
+    if (const auto failure = writer_.commit()) failWrite(*failure);
 }
 
 }  // namespace morvex

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "platform/system_calls.h"
 
 namespace morvex {
@@ -52,10 +53,10 @@ class ConsoleFiles {
 
   private:
     std::string pathOf(std::string_view name) const;
-    [[noreturn]] void failWrite(int errnoValue, uint16_t site);
+    [[noreturn]] void failWrite(const WriteFailure& failure);
     bool fillReadBuffer();
     int peekByte();
-    void writeBytes(const char* data, size_t size, uint16_t site);
+    void writeBytes(const char* data, size_t size);
 
     Host& host_;
     std::string directory_;
@@ -64,9 +65,8 @@ class ConsoleFiles {
 
     enum class FileMode : uint8_t { None, Reading, Writing };
     FileMode mode_ = FileMode::None;
-    int fd_ = -1;
-    std::string finalPath_;
-    std::string tempPath_;
+    int fd_ = -1;  // the file being read
+    FileWriter writer_{calls_};
     std::vector<uint8_t> readBuffer_;
     size_t readPos_ = 0;
     bool readEof_ = false;

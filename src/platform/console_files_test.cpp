@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/console_services.h"
@@ -68,25 +69,46 @@ TEST_F(Files, ReadNumberSkipsBlanksAndLineEnds) {
 
 TEST_F(Files, ReadNumberStopsTheProgramWith106OnANonNumber) {
     for (const char* bytes : {"12x", "abc", "-", "2147483648", "99999999999999999999"}) {
+        SCOPED_TRACE(bytes);
         dir.write("n", bytes);
-        console.openForReading("n");
-        EXPECT_EQ(exitStatusOf([&] { console.readNumber(); }), 106) << bytes;
-        EXPECT_NE(host.output().find("Runtime error 106 at "), std::string::npos);
-        console.closeFile();
+        HeadlessHost ownHost;
+        ConsoleServices own(ownHost, dir.path());
+        own.openForReading("n");
+        EXPECT_EQ(exitStatusOf([&] { own.readNumber(); }), 106);
+        EXPECT_EQ(ownHost.output(), "Runtime error 106 at 0001:0158.\r\n");
     }
 }
 
-TEST_F(Files, SkipLinePassesCrAndOneLfAndStopsAt26) {
-    dir.write("s", "ab\r\ncd\r\r\nef\x1agh");
-    console.openForReading("s");
-    console.skipLine();
-    EXPECT_EQ(console.readChar(), 'c');
-    console.skipLine();  // past the first CR only: no LF directly after it
-    EXPECT_EQ(console.readChar(), '\r');
-    console.skipLine();  // "\n" "ef" then stops at 26
-    EXPECT_EQ(console.readChar(), 26);
-    EXPECT_EQ(console.readChar(), 'g');
-    console.closeFile();
+// skipLine ends a line at CR (with one LF right after it) or at an LF alone, and stops before a
+// byte 26 or the end of the file.
+struct SkipLineCase {
+    const char* name;
+    std::string bytes;
+    std::string nextAfterEachSkip;  // the byte readChar gives after each skipLine
+};
+
+TEST_F(Files, SkipLineEndsAtCrLfCrOrLfAndStopsAt26) {
+    const SkipLineCase cases[] = {
+        {"CR LF", "ab\r\ncd\r\nef", "ce\x1a"},
+        {"CR alone, then CR LF", "ab\rcd\r\nef", "ce"},
+        {"LF alone", "ab\ncd\nef", "ce\x1a"},
+        {"CR CR LF", "ab\r\r\nef", "\re"},
+        {"LF CR", "ab\n\rcd", "\r\x1a"},
+        {"byte 26", "ab\x1a\ncd",
+         "\x1a"
+         "c"},
+        {"no line end", "abc", "\x1a"},
+    };
+    for (const SkipLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("s", c.bytes);
+        console.openForReading("s");
+        for (char expected : c.nextAfterEachSkip) {
+            console.skipLine();
+            EXPECT_EQ(console.readChar(), static_cast<uint8_t>(expected));
+        }
+        console.closeFile();
+    }
 }
 
 TEST_F(Files, WritesExactlyTheBytesAsked) {
@@ -146,7 +168,8 @@ TEST_F(Files, AFailedSaveKeepsThePreviousFile) {
 }
 
 // A file kept elsewhere through a symbolic link is saved where the link points, and the link
-// stays; a dangling link is replaced by the file.
+// stays; through a dangling link the file is created where the link points, as writing it in
+// place would.
 TEST_F(Files, SavingThroughASymbolicLinkKeepsTheLink) {
     testing::TempDir elsewhere;
     elsewhere.write("kept", "old");
@@ -159,9 +182,11 @@ TEST_F(Files, SavingThroughASymbolicLinkKeepsTheLink) {
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("linked")));
     EXPECT_EQ(elsewhere.read("kept"), "new");
-    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("dangling")));
-    EXPECT_EQ(dir.read("dangling"), "new");
-    EXPECT_EQ(elsewhere.names(), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling")));
+    EXPECT_EQ(elsewhere.read("missing"), "new");
+    std::vector<std::string> names = elsewhere.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "missing"}));
 }
 
 // An endless device reads as a file that ends, so a load always finishes.

@@ -1,15 +1,21 @@
 #include "platform/system_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace morvex {
 
 int SystemCalls::open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
+}
+
+int SystemCalls::openat(int dirFd, const char* name, int flags, mode_t mode) {
+    return ::openat(dirFd, name, flags, mode);
 }
 
 ssize_t SystemCalls::read(int fd, void* buffer, size_t size) {
@@ -18,6 +24,10 @@ ssize_t SystemCalls::read(int fd, void* buffer, size_t size) {
 
 ssize_t SystemCalls::write(int fd, const void* data, size_t size) {
     return ::write(fd, data, size);
+}
+
+int SystemCalls::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
 }
 
 int SystemCalls::fsync(int fd) {
@@ -32,20 +42,58 @@ int SystemCalls::fstat(int fd, struct stat* st) {
     return ::fstat(fd, st);
 }
 
-int SystemCalls::lstat(const char* path, struct stat* st) {
-    return ::lstat(path, st);
+int SystemCalls::fstatat(int dirFd, const char* name, struct stat* st, int flags) {
+    return ::fstatat(dirFd, name, st, flags);
 }
 
-int SystemCalls::rename(const char* from, const char* to) {
-    return ::rename(from, to);
+int SystemCalls::fchmod(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
 }
 
-int SystemCalls::unlink(const char* path) {
-    return ::unlink(path);
+int SystemCalls::fchown(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
 }
 
-char* SystemCalls::realpath(const char* path, char* resolved) {
-    return ::realpath(path, resolved);
+int SystemCalls::renameat(int fromDirFd, const char* from, int toDirFd, const char* to) {
+    return ::renameat(fromDirFd, from, toDirFd, to);
+}
+
+int SystemCalls::unlinkat(int dirFd, const char* name, int flags) {
+    return ::unlinkat(dirFd, name, flags);
+}
+
+int SystemCalls::flock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
+
+int SystemCalls::clearNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+ssize_t SystemCalls::readlink(const char* path, char* buffer, size_t size) {
+    return ::readlink(path, buffer, size);
+}
+
+ssize_t SystemCalls::getrandom(void* buffer, size_t size, unsigned flags) {
+    return ::getrandom(buffer, size, flags);
+}
+
+bool SystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
+    const int own = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return false;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
 }
 
 }  // namespace morvex

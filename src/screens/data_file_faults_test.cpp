@@ -23,6 +23,7 @@
 #include "screens/high_score_screen.h"
 #include "screens/key_bindings_screen.h"
 #include "screens/key_file.h"
+#include "testing/child_process_as.h"
 #include "testing/faulty_system_calls.h"
 #include "testing/temp_dir.h"
 
@@ -131,6 +132,8 @@ TEST_P(SaveFaults, EveryStepFailingKeepsThePreviousFileAndStopsWithTheMessage) {
         HeadlessHost host;
         FaultySystemCalls calls;
         Program program(host, dir.path(), &calls);
+        // A save after start-up fails in graphics mode, and the mode stays as it was.
+        if (!save.atStartUp) program.screen.openGraphics();
         save.prepare(program);
         calls.inject(FileFault{step, occurrence, medium.errnoValue});
         const Stop stop = stopOf(host, [&] { save.save(program); });
@@ -144,7 +147,7 @@ TEST_P(SaveFaults, EveryStepFailingKeepsThePreviousFileAndStopsWithTheMessage) {
             EXPECT_EQ(dir.names(), std::vector<std::string>{});
         }
         // At start-up the message goes out in text mode; later the graphics stay as they were.
-        EXPECT_EQ(host.displayOpen(), false);
+        EXPECT_EQ(host.displayOpen(), !save.atStartUp);
         places[step].insert(stop.place);
     }
     // The message names the failing place: one for each step, the same for every write.
@@ -236,22 +239,67 @@ TEST(SaveFaultsOnScreens, StopInGraphicsModeAndKeepThePreviousFile) {
     }
 }
 
-// A directory that really is read-only. Root writes there all the same, so as root this says
-// nothing and is skipped; the injected faults above stand in for it.
-TEST(SaveFaultsReal, AReadOnlyDirectoryKeepsThePreviousFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
+// A directory that really is read-only, for an unprivileged player (the tests drop root in a
+// child process): a high-score file the player may write is saved in place, and a first run that
+// cannot create the file stops with error 5 and leaves nothing.
+TEST(SaveFaultsReal, AReadOnlyDirectorySavesAWritableFileAndStopsAFirstRun) {
+    for (const bool firstRun : {false, true}) {
+        SCOPED_TRACE(firstRun ? "first run" : "a writable file");
+        TempDir dir;
+        if (!firstRun) dir.write(kHighScoreFileName, earlierHighScores());
+        const uid_t uid = testing::unprivilegedUid();
+        const gid_t gid = testing::unprivilegedGid();
+        if (!firstRun) {
+            ASSERT_EQ(::chown(dir.file(kHighScoreFileName).c_str(), uid, gid), 0);
+        }
+        ASSERT_EQ(::chown(dir.path().c_str(), uid, gid), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+        const std::string path = dir.path();
+        const int status = testing::inChildProcess(testing::User::Unprivileged, [&] {
+            HeadlessHost host;
+            Program program(host, path);
+            try {
+                startUp(program);
+                program.highScoreTable.entries[0].score = 987654;
+                saveHighScores(program);
+            } catch (const ProgramExit& e) {
+                return host.output().rfind("Runtime error 005 at ", 0) == 0 ? e.status : 99;
+            }
+            return 0;
+        });
+        ::chmod(dir.path().c_str(), 0755);
+        if (firstRun) {
+            EXPECT_EQ(status, kErrorAccessDenied);
+            EXPECT_EQ(dir.names(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
+            EXPECT_NE(dir.read(kHighScoreFileName).find("987654\r\n"), std::string::npos);
+        }
+    }
+}
+
+// A high-score file that the player may not read (nor write) is not taken for absent: start-up
+// stops with error 5 instead of replacing the player's table with the defaults.
+TEST(SaveFaultsReal, AnUnreadableHighScoreFileStopsStartUpAndStays) {
     TempDir dir;
     dir.write(kHighScoreFileName, earlierHighScores());
-    HeadlessHost host;
-    Program program(host, dir.path());
-    loadHighScores(program);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    const Stop stop = stopOf(host, [&] { saveHighScores(program); });
-    ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(stop.status, kErrorAccessDenied);
-    EXPECT_EQ(stop.number, kErrorAccessDenied) << stop.output;
-    EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
+    ASSERT_EQ(::chown(dir.file(kHighScoreFileName).c_str(), testing::unprivilegedUid(),
+                      testing::unprivilegedGid()),
+              0);
+    ASSERT_EQ(::chmod(dir.file(kHighScoreFileName).c_str(), 0), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), testing::unprivilegedUid(), testing::unprivilegedGid()),
+              0);
+    const std::string path = dir.path();
+    const int status = testing::inChildProcess(testing::User::Unprivileged, [&] {
+        HeadlessHost host;
+        Program program(host, path);
+        return runProgram(program);
+    });
+    EXPECT_EQ(status, kErrorAccessDenied);
+    ::chmod(dir.file(kHighScoreFileName).c_str(), 0644);
     EXPECT_EQ(dir.read(kHighScoreFileName), earlierHighScores());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
 }
 
 }  // namespace

@@ -159,6 +159,22 @@ TEST(OddHighScoreFiles, ALinkToAGoodFileLoadsItAndWhatIsSavedReadsBack) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
 }
 
+// A file whose lines end with LF alone (an editor may have converted it) loads all ten entries,
+// and the next save writes them back with CR LF.
+TEST(OddHighScoreFiles, LinesEndingWithLfAloneLoadEveryEntry) {
+    TempDir dir;
+    std::string lfOnly;
+    for (char c : earlierTable())
+        if (c != '\r') lfOnly += c;
+    dir.write(kHighScoreFileName, lfOnly);
+    HeadlessHost host;
+    Program program(host, dir.path());
+    loadHighScores(program);
+    EXPECT_EQ(tableBytes(program.highScoreTable), earlierTable());
+    saveHighScores(program);
+    EXPECT_EQ(dir.read(kHighScoreFileName), earlierTable());
+}
+
 TEST(OddHighScoreFiles, ALinkToAMissingFileGivesTheDefaultTable) {
     TempDir dir;
     std::filesystem::create_symlink(dir.file("nowhere"), dir.file(kHighScoreFileName));
