@@ -30,8 +30,16 @@ TEST(StartUp, FillsTheAmoebaNeighboursAndTheBannerLetters) {
 
 // An ImageBuffer that cannot be had stops the program with run-time error 203 and its message,
 // not with the C++ runtime's abort: a size the allocator refuses, and one beyond any vector.
+// (AddressSanitizer's operator new ends the program instead of throwing when memory runs out, so
+// under it only the size beyond any vector is tried.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kUnallocatable[] = {SIZE_MAX};
+#else
+constexpr size_t kUnallocatable[] = {size_t{1} << 50, SIZE_MAX};
+#endif
+
 TEST(StartUp, AnImageBufferThatCannotBeAllocatedStopsWithError203) {
-    for (const size_t bytes : {size_t{1} << 50, SIZE_MAX}) {
+    for (const size_t bytes : kUnallocatable) {
         SCOPED_TRACE(bytes);
         testing::TempDir dir;
         HeadlessHost host;
