@@ -80,22 +80,79 @@ class GameBot {
     long landingsChecked() const { return landingsChecked_; }
 
   private:
+    enum class TurnEnd { Continue, GameOver, Abandoned, Lost };
+    struct Turn;  // what one turn goes by and what it has done so far
+    // The high scores as a game found them, which only a ranked score may change.
+    struct SavedHighScores {
+        HighScoreTable table;
+        std::string file;
+    };
+
     void fail(GameReport& report, const std::string& message);
     void send(const std::vector<Keystroke>& keys, int64_t spacingUs);
+    bool chance(double probability);
+    int roll(int low, int high);
     Keystroke playKey(uint8_t code);
     int statisticsSum() const;
     WellGrid boardWithoutPiece() const;
     bool pieceDrawn() const;
     std::string pieceOutsideWell() const;
-    bool setOptions(const GameOptions& options, GameReport& report);
-    void checkGameStart(GameReport& report);
-    void checkTurnStart(GameReport& report, int turn);
-    void checkOutsidePlay(GameReport& report, const std::vector<Rect>& extra);
-    enum class TurnEnd { Continue, GameOver, Abandoned, Lost };
-    TurnEnd playTurn(GameReport& report, const GamePlan& plan, int turn, bool finishing);
-    bool finishGame(GameReport& report, const HighScoreTable& before,
-                    const std::string& fileBefore);
+    void checkPieceInsideWell(GameReport& report);
     std::string readHighScoreFile() const;
+    SavedHighScores savedHighScores() const;
+    bool highScoresChanged(const SavedHighScores& saved) const;
+
+    // The options screen and the start of a game.
+    bool setOptions(const GameOptions& options, GameReport& report);
+    bool waitForGameStart(GameReport& report);
+    void checkGameStart(GameReport& report);
+    void checkStartFigures(GameReport& report);
+    void checkStartingGarbage(GameReport& report);
+    TurnEnd playTurns(GameReport& report, const GamePlan& plan);
+    void checkAbandoned(GameReport& report, const SavedHighScores& saved);
+
+    // What a turn starts from.
+    void checkTurnStart(GameReport& report, int turn);
+    void checkStatistics(GameReport& report, int turn);
+    void checkPieceDealt(GameReport& report);
+    void checkSpawn(GameReport& report);
+    void checkPreview(GameReport& report);
+    void checkAmoebaAndTone(GameReport& report);
+    void checkLandingFigures(GameReport& report);
+    void checkWellAfterLanding(GameReport& report);
+    void checkOutsidePlay(GameReport& report, const std::vector<Rect>& extra);
+
+    // The steps of a turn; a step that answers bool is false when the bot lost track.
+    TurnEnd playTurn(GameReport& report, const GamePlan& plan, int turn, bool finishing);
+    bool loseTrack(Turn& turn, const std::string& what);
+    bool stillInTurn() const;
+    TurnEnd abandonGame(Turn& turn);
+    bool toggleSound(Turn& turn);
+    bool movePiece(Turn& turn);
+    void checkMoved(Turn& turn, const Placement& placement);
+    bool speedDown(Turn& turn);
+    bool hangForHazards(Turn& turn);
+    void checkLeftAlone(GameReport& report, const GridPiece& before);
+    bool dropPiece(Turn& turn);
+    void checkHazardChanges(Turn& turn, const WellGrid& under);
+    bool followDrop(Turn& turn, int restRow, int wellRows);
+    void expectLanding(GameReport& report, int restRow, int rowsDropped);
+    void expectLevel(GameReport& report);
+    void expectAmoeba(const std::vector<int>& clearedRows);
+    TurnEnd awaitNextPiece(Turn& turn);
+
+    // The banner and the high-score screen.
+    bool finishGame(GameReport& report, const SavedHighScores& saved);
+    void checkLastLanding(GameReport& report);
+    void recordResult(GameReport& report);
+    Keystroke bannerKey(int way);
+    bool leaveBannerWithEsc(GameReport& report, const SavedHighScores& saved);
+    bool waitForHighScores(GameReport& report);
+    bool enterName(GameReport& report, const HighScoreTable& before, int place);
+    std::vector<Keystroke> randomName();
+    Keystroke randomNameKey();
+    void checkUnranked(GameReport& report, const SavedHighScores& saved);
+    bool leaveHighScores(GameReport& report);
     void checkHighScoreFile(GameReport& report);
 
     SimRunner& sim_;
