@@ -13,7 +13,6 @@
 // set a run's figures beside those of an earlier one; --from writes the report of saved figures
 // again without measuring; --notes is appended to the report.
 #include <sys/stat.h>
-#include <sys/utsname.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "bench_process.h"
+#include "bench_report.h"
 #include "bench_x.h"
 #include "testing/read_file.h"
 #include "testing/temp_dir.h"
@@ -51,8 +51,6 @@ struct Options {
     int runs = 7;
     int rounds = 3;
 };
-
-using Figures = std::map<std::string, double>;
 
 double median(std::vector<double> v) {
     if (v.empty()) return NAN;
@@ -631,199 +629,16 @@ void measureHeadless(const Options& options, Figures& figures) {
 
 // ---- The report
 
-Figures readFigures(const std::string& path) {
-    Figures figures;
-    std::istringstream in(readFile(path));
-    std::string key;
-    double value;
-    while (in >> key >> value) figures[key] = value;
-    return figures;
-}
-
-std::string firstLineOf(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "";
-    char line[512] = {0};
-    if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
-    ::pclose(pipe);
-    std::string s = line;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-
-std::string machine() {
-    std::string cpu =
-        firstLineOf("grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'");
-    utsname u{};
-    ::uname(&u);
-    std::ostringstream o;
-    o << cpu << ", " << firstLineOf("nproc") << " cores visible, "
-      << firstLineOf("free -g | awk '/^Mem:/{print $2}'") << " GiB; Linux " << u.release
-      << "; Debian " << firstLineOf("cat /etc/debian_version") << "; SDL "
-      << firstLineOf("pkg-config --modversion sdl2") << "; Xvfb 1280x1024x24";
-    return o.str();
-}
-
-std::string format(double v, int decimals) {
-    if (std::isnan(v)) return "n/a";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-class Report {
-  public:
-    Report(const Figures& now, const Figures& before) : now_(now), before_(before) {}
-
-    double get(const std::string& key) const {
-        const auto it = now_.find(key);
-        return it == now_.end() ? NAN : it->second;
-    }
-    double was(const std::string& key) const {
-        const auto it = before_.find(key);
-        return it == before_.end() ? NAN : it->second;
-    }
-    static std::string verdict(bool met) { return met ? "met" : "**missed**"; }
-
-    std::ostringstream out;
-
-  private:
-    const Figures& now_;
-    const Figures& before_;
-};
-
-void writeReport(const Options& options, const Figures& f, const Figures& before) {
-    Report r(f, before);
-    std::ostringstream& o = r.out;
-    // Figures saved without the time of their run (as the earliest were) have no date.
-    char date[64] = "an unknown date";
-    const double epochS = r.get("run.epoch.s");
-    if (std::isfinite(epochS)) {
-        const auto t = static_cast<std::time_t>(epochS);
-        if (const std::tm* utc = std::gmtime(&t))
-            std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", utc);
-    }
-
-    const auto g = [&](const char* key) { return r.get(key); };
-    const double refresh = g("latency.present.gap.ms");
-
-    o << "# Benchmarks\n\n";
-    o << "Measured by `" << options.command << "` on " << date << ".\n\n";
-    o << "Machine: " << machine() << "; load average " << format(r.get("run.load.1min"), 2)
-      << " at the end of the run.\n\n";
-    o << "The real `morvex` window and the peer game (" << options.peerLabel
-      << ") run under Xvfb at their "
-         "default window sizes (1280x960 and 640x480), with `SDL_AUDIODRIVER=dummy`, one after "
-         "the other in the same run. Figures are medians of "
-      << options.runs << " start-ups or " << options.rounds
-      << " rounds of 10 s; a ratio divides two figures of this run. This is no test: the "
-         "test suite never times anything.\n\n";
-
-    o << "## Figures\n\n";
-    o << "| Figure | Goal | Morvex | Peer | Morvex / peer | |\n|---|---|---|---|---|---|\n";
-    // A row of the first table: the game's figure against the peer's, met when it is below the
-    // peer's and, where the goal sets one, below the limit.
-    const auto peerRow = [&](const char* figure, const char* goal, const char* gameKey,
-                             const char* peerKey, int decimals, std::optional<double> limit) {
-        const double game = g(gameKey), peer = g(peerKey);
-        o << "| " << figure << " | " << goal << " | " << format(game, decimals) << " | "
-          << format(peer, decimals) << " | " << format(game / peer, 2) << " | "
-          << Report::verdict((!limit || game < *limit) && game < peer) << " |\n";
-    };
-    peerRow("Start-up to first frame (ms)", "< 30, below the peer", "startup.game.ms",
-            "startup.peer.ms", 1, 30);
-    peerRow("CPU, options screen / peer's menu (% of a core)", "< 3, below the peer",
-            "cpu.game.options.pct", "cpu.peer.menu.pct", 2, 3);
-    peerRow("CPU, a piece falling untouched / peer's play (%)", "< 1, below the peer",
-            "cpu.game.fall.pct", "cpu.peer.play.pct", 2, 1);
-    peerRow("CPU, Regular row-clear effects back to back (%)", "below the peer's play",
-            "cpu.game.effects.pct", "cpu.peer.play.pct", 2, std::nullopt);
-    peerRow("Peak memory, VmHWM (MB)", "< 15, below the peer", "memory.game.mb", "memory.peer.mb",
-            1, 15);
-    o << "\n| Figure | Goal | Measured | |\n|---|---|---|---|\n";
-    o << "| Key to screen in play, median / 99th percentile (ms) | median < 2 + refresh wait | "
-      << format(g("latency.play.median.ms"), 2) << " / " << format(g("latency.play.p99.ms"), 2)
-      << " | "
-      << Report::verdict(g("latency.play.median.ms") < 2 && g("latency.play.max.ms") < 2 + refresh)
-      << " |\n";
-    o << "| Key to screen on the options screen, median / 99th percentile (ms) | one 13 ms frame "
-         "+ refresh wait | "
-      << format(g("latency.options.median.ms"), 2) << " / "
-      << format(g("latency.options.p99.ms"), 2) << " | "
-      << Report::verdict(g("latency.options.p99.ms") < 13 + refresh + 2) << " |\n";
-    for (const char* level : {"0", "9"}) {
-        const std::string p = std::string("fall.level") + level;
-        o << "| Fall period at level " << level << " (ms, against "
-          << format(r.get(p + ".nominal.ms"), 0) << ") | within 1%, no drift | "
-          << format(r.get(p + ".period.ms"), 2) << " (" << format(r.get(p + ".error.pct"), 3)
-          << "%, drift " << format(r.get(p + ".drift.pct.per.min"), 3) << "%/min over "
-          << format(r.get(p + ".rows"), 0) << " rows) | "
-          << Report::verdict(std::fabs(r.get(p + ".error.pct")) < 1 &&
-                             std::fabs(r.get(p + ".drift.pct.per.min")) < 0.1)
-          << " |\n";
-    }
-    o << "| Tone steps of the Regular clear, worst off 7 ms (ms) | < 0.5 | "
-      << format(g("tone.regular.worst.ms"), 3) << " over " << format(g("tone.regular.steps"), 0)
-      << " steps (the samples place a step's ends to within "
-      << format(g("tone.regular.doubt.ms"), 2) << "; off by at least "
-      << format(g("tone.regular.proven.worst.ms"), 3) << ") | "
-      << Report::verdict(g("tone.regular.proven.worst.ms") < 0.5) << " |\n";
-    o << "| Tone steps of the fanfare, worst off 10 ms (ms) | < 0.5 | "
-      << format(g("tone.fanfare.worst.ms"), 3) << " over " << format(g("tone.fanfare.steps"), 0)
-      << " steps (the samples place a step's ends to within "
-      << format(g("tone.fanfare.doubt.ms"), 2) << "; off by at least "
-      << format(g("tone.fanfare.proven.worst.ms"), 3) << ") | "
-      << Report::verdict(g("tone.fanfare.proven.worst.ms") < 0.5) << " |\n";
-    o << "| Headless speed, program seconds per wall second | >= 1000 | "
-      << format(g("headless.speed.x"), 0) << " (" << format(g("headless.program.s"), 0) << " s in "
-      << format(g("headless.wall.s"), 2) << " s) | "
-      << Report::verdict(g("headless.speed.x") >= 1000) << " |\n";
-
-    o << "\nMore figures of this run: the first present of the options screen comes "
-      << format(g("startup.logged.present.ms"), 1)
-      << " ms after the process starts by the game's own log (the benchmark build's first "
-         "painted frame: "
-      << format(g("startup.logged.paint.ms"), 1) << " ms); presents come every "
-      << format(refresh, 2)
-      << " ms while the options screen animates; from the key sent to the present is "
-      << format(g("latency.play.sent.median.ms"), 2) << " ms in play and "
-      << format(g("latency.options.sent.median.ms"), 2)
-      << " ms on the options screen (medians); the worst fall step was off by "
-      << format(g("fall.level0.worst.ms"), 2) << " ms at level 0 and "
-      << format(g("fall.level9.worst.ms"), 2)
-      << " ms at level 9; as the game stamped them, the tone steps were at worst "
-      << format(g("tone.regular.stamped.worst.ms"), 3) << " ms (Regular) and "
-      << format(g("tone.fanfare.stamped.worst.ms"), 3) << " ms (fanfare) off, and "
-      << format(g("tone.steps.unplaced"), 0)
-      << " steps could not be found in the output; the effects program peaked at "
-      << format(g("memory.effects.mb"), 1) << " MB.\n";
-
-    if (!before.empty()) {
-        o << "\n## Before and after the fixes\n\n";
-        o << "The first column is a run of this benchmark on the code before the fixes (kept in "
-             "bench/before.txt), the second this run.\n\n";
-        o << "| Figure | Before | After |\n|---|---|---|\n";
-        const std::vector<std::pair<const char*, const char*>> rows = {
-            {"startup.game.ms", "Start-up to first frame (ms)"},
-            {"startup.peer.ms", "The peer's start-up in the same run (ms)"},
-            {"cpu.game.options.pct", "CPU, options screen (%)"},
-            {"cpu.game.fall.pct", "CPU, a piece falling (%)"},
-            {"cpu.game.effects.pct", "CPU, Regular effects (%)"},
-            {"memory.game.mb", "Peak memory (MB)"},
-            {"latency.play.median.ms", "Key to screen in play, median (ms)"},
-            {"latency.options.median.ms", "Key to screen, options screen, median (ms)"},
-            {"fall.level0.error.pct", "Fall period at level 0, off by (%)"},
-            {"fall.level9.error.pct", "Fall period at level 9, off by (%)"},
-            {"tone.regular.worst.ms", "Regular tone step, worst (ms off)"},
-            {"tone.fanfare.worst.ms", "Fanfare tone step, worst (ms off)"},
-            {"headless.speed.x", "Headless speed (x real time)"},
-        };
-        for (const auto& [key, label] : rows)
-            o << "| " << label << " | " << format(r.was(key), 2) << " | " << format(r.get(key), 2)
-              << " |\n";
-    }
-    if (!options.notes.empty()) o << "\n" << readFile(options.notes);
-    std::ofstream(options.report) << o.str();
+void writeReport(const Options& options, const Figures& figures, const Figures& before) {
+    Report report(figures, before);
+    report.writeHeading(options.command, options.peerLabel, options.runs, options.rounds);
+    report.writePeerTable();
+    report.writeGoalTable();
+    report.writeMoreFigures();
+    report.writeBeforeAndAfter();
+    std::string text = report.text();
+    if (!options.notes.empty()) text += "\n" + readFile(options.notes);
+    std::ofstream(options.report) << text;
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+// The benchmark's report: the figures of a run as "key value" lines read back, and the Markdown
+// report written from them section by section, beside the figures of an earlier run when given.
+#pragma once
+#include <sys/utsname.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/read_file.h"
+
+namespace morvex::bench {
+
+using Figures = std::map<std::string, double>;
+
+inline Figures readFigures(const std::string& path) {
+    Figures figures;
+    std::istringstream in(testing::readFile(path));
+    std::string key;
+    double value;
+    while (in >> key >> value) figures[key] = value;
+    return figures;
+}
+
+// The first line that a shell command prints, without its line end; empty when it cannot run.
+inline std::string firstLineOf(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "";
+    char line[512] = {0};
+    if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+    ::pclose(pipe);
+    std::string s = line;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// The machine the report is written on, as its heading names it.
+inline std::string machine() {
+    std::string cpu =
+        firstLineOf("grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'");
+    utsname u{};
+    ::uname(&u);
+    std::ostringstream o;
+    o << cpu << ", " << firstLineOf("nproc") << " cores visible, "
+      << firstLineOf("free -g | awk '/^Mem:/{print $2}'") << " GiB; Linux " << u.release
+      << "; Debian " << firstLineOf("cat /etc/debian_version") << "; SDL "
+      << firstLineOf("pkg-config --modversion sdl2") << "; Xvfb 1280x1024x24";
+    return o.str();
+}
+
+// A figure with so many decimals; "n/a" for one that was not measured.
+inline std::string format(double v, int decimals) {
+    if (std::isnan(v)) return "n/a";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+// The report's text, written one section after the other.
+class Report {
+  public:
+    Report(const Figures& now, const Figures& before) : now_(now), before_(before) {}
+
+    // The title, when and where the figures were taken, and how.
+    void writeHeading(const std::string& command, const std::string& peerLabel, int runs,
+                      int rounds) {
+        out_ << "# Benchmarks\n\n";
+        out_ << "Measured by `" << command << "` on " << date() << ".\n\n";
+        out_ << "Machine: " << machine() << "; load average " << figure("run.load.1min", 2)
+             << " at the end of the run.\n\n";
+        out_ << "The real `morvex` window and the peer game (" << peerLabel
+             << ") run under Xvfb at their "
+                "default window sizes (1280x960 and 640x480), with `SDL_AUDIODRIVER=dummy`, one "
+                "after the other in the same run. Figures are medians of "
+             << runs << " start-ups or " << rounds
+             << " rounds of 10 s; a ratio divides two figures of this run. This is no test: the "
+                "test suite never times anything.\n\n";
+    }
+
+    // The first table: the game's figures against the peer's.
+    void writePeerTable() {
+        out_ << "## Figures\n\n";
+        out_ << "| Figure | Goal | Morvex | Peer | Morvex / peer | |\n|---|---|---|---|---|---|\n";
+        writePeerRow("Start-up to first frame (ms)", "< 30, below the peer", "startup.game.ms",
+                     "startup.peer.ms", 1, 30);
+        writePeerRow("CPU, options screen / peer's menu (% of a core)", "< 3, below the peer",
+                     "cpu.game.options.pct", "cpu.peer.menu.pct", 2, 3);
+        writePeerRow("CPU, a piece falling untouched / peer's play (%)", "< 1, below the peer",
+                     "cpu.game.fall.pct", "cpu.peer.play.pct", 2, 1);
+        writePeerRow("CPU, Regular row-clear effects back to back (%)", "below the peer's play",
+                     "cpu.game.effects.pct", "cpu.peer.play.pct", 2, std::nullopt);
+        writePeerRow("Peak memory, VmHWM (MB)", "< 15, below the peer", "memory.game.mb",
+                     "memory.peer.mb", 1, 15);
+    }
+
+    // The second table: the game's figures against goals of their own.
+    void writeGoalTable() {
+        out_ << "\n| Figure | Goal | Measured | |\n|---|---|---|---|\n";
+        writeLatencyRows();
+        for (const char* level : {"0", "9"}) writeFallRow(level);
+        writeToneRow("regular", "Tone steps of the Regular clear, worst off 7 ms (ms)");
+        writeToneRow("fanfare", "Tone steps of the fanfare, worst off 10 ms (ms)");
+        out_ << "| Headless speed, program seconds per wall second | >= 1000 | "
+             << figure("headless.speed.x", 0) << " (" << figure("headless.program.s", 0) << " s in "
+             << figure("headless.wall.s", 2) << " s) | " << verdict(get("headless.speed.x") >= 1000)
+             << " |\n";
+    }
+
+    // The figures of the run that no goal is set for.
+    void writeMoreFigures() {
+        out_ << "\nMore figures of this run: the first present of the options screen comes "
+             << figure("startup.logged.present.ms", 1)
+             << " ms after the process starts by the game's own log (the benchmark build's first "
+                "painted frame: "
+             << figure("startup.logged.paint.ms", 1) << " ms); presents come every "
+             << figure("latency.present.gap.ms", 2)
+             << " ms while the options screen animates; from the key sent to the present is "
+             << figure("latency.play.sent.median.ms", 2) << " ms in play and "
+             << figure("latency.options.sent.median.ms", 2)
+             << " ms on the options screen (medians); the worst fall step was off by "
+             << figure("fall.level0.worst.ms", 2) << " ms at level 0 and "
+             << figure("fall.level9.worst.ms", 2)
+             << " ms at level 9; as the game stamped them, the tone steps were at worst "
+             << figure("tone.regular.stamped.worst.ms", 3) << " ms (Regular) and "
+             << figure("tone.fanfare.stamped.worst.ms", 3) << " ms (fanfare) off, and "
+             << figure("tone.steps.unplaced", 0)
+             << " steps could not be found in the output; the effects program peaked at "
+             << figure("memory.effects.mb", 1) << " MB.\n";
+    }
+
+    // The main figures of an earlier run beside this run's; nothing without an earlier run.
+    void writeBeforeAndAfter() {
+        if (before_.empty()) return;
+        out_ << "\n## Before and after the fixes\n\n";
+        out_ << "The first column is a run of this benchmark on the code before the fixes (kept "
+                "in bench/before.txt), the second this run.\n\n";
+        out_ << "| Figure | Before | After |\n|---|---|---|\n";
+        const std::vector<std::pair<const char*, const char*>> rows = {
+            {"startup.game.ms", "Start-up to first frame (ms)"},
+            {"startup.peer.ms", "The peer's start-up in the same run (ms)"},
+            {"cpu.game.options.pct", "CPU, options screen (%)"},
+            {"cpu.game.fall.pct", "CPU, a piece falling (%)"},
+            {"cpu.game.effects.pct", "CPU, Regular effects (%)"},
+            {"memory.game.mb", "Peak memory (MB)"},
+            {"latency.play.median.ms", "Key to screen in play, median (ms)"},
+            {"latency.options.median.ms", "Key to screen, options screen, median (ms)"},
+            {"fall.level0.error.pct", "Fall period at level 0, off by (%)"},
+            {"fall.level9.error.pct", "Fall period at level 9, off by (%)"},
+            {"tone.regular.worst.ms", "Regular tone step, worst (ms off)"},
+            {"tone.fanfare.worst.ms", "Fanfare tone step, worst (ms off)"},
+            {"headless.speed.x", "Headless speed (x real time)"},
+        };
+        for (const auto& [key, label] : rows)
+            out_ << "| " << label << " | " << format(was(key), 2) << " | " << format(get(key), 2)
+                 << " |\n";
+    }
+
+    std::string text() const { return out_.str(); }
+
+  private:
+    double get(const std::string& key) const {
+        const auto it = now_.find(key);
+        return it == now_.end() ? NAN : it->second;
+    }
+    double was(const std::string& key) const {
+        const auto it = before_.find(key);
+        return it == before_.end() ? NAN : it->second;
+    }
+    std::string figure(const std::string& key, int decimals) const {
+        return format(get(key), decimals);
+    }
+    static std::string verdict(bool met) { return met ? "met" : "**missed**"; }
+
+    // Figures saved without the time of their run (as the earliest were) have no date.
+    std::string date() const {
+        char text[64] = "an unknown date";
+        const double epochS = get("run.epoch.s");
+        if (std::isfinite(epochS)) {
+            const auto t = static_cast<std::time_t>(epochS);
+            if (const std::tm* utc = std::gmtime(&t))
+                std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", utc);
+        }
+        return text;
+    }
+
+    // A row of the first table: met when the game's figure is below the peer's and, where the
+    // goal sets one, below the limit.
+    void writePeerRow(const char* label, const char* goal, const char* gameKey, const char* peerKey,
+                      int decimals, std::optional<double> limit) {
+        const double game = get(gameKey), peer = get(peerKey);
+        out_ << "| " << label << " | " << goal << " | " << format(game, decimals) << " | "
+             << format(peer, decimals) << " | " << format(game / peer, 2) << " | "
+             << verdict((!limit || game < *limit) && game < peer) << " |\n";
+    }
+
+    // Key to screen: in play within 2 ms of the present, on the options screen within a frame.
+    void writeLatencyRows() {
+        const double refresh = get("latency.present.gap.ms");
+        out_ << "| Key to screen in play, median / 99th percentile (ms) | median < 2 + refresh "
+                "wait | "
+             << figure("latency.play.median.ms", 2) << " / " << figure("latency.play.p99.ms", 2)
+             << " | "
+             << verdict(get("latency.play.median.ms") < 2 &&
+                        get("latency.play.max.ms") < 2 + refresh)
+             << " |\n";
+        out_ << "| Key to screen on the options screen, median / 99th percentile (ms) | one 13 "
+                "ms frame + refresh wait | "
+             << figure("latency.options.median.ms", 2) << " / "
+             << figure("latency.options.p99.ms", 2) << " | "
+             << verdict(get("latency.options.p99.ms") < 13 + refresh + 2) << " |\n";
+    }
+
+    void writeFallRow(const char* level) {
+        const std::string p = std::string("fall.level") + level;
+        out_ << "| Fall period at level " << level << " (ms, against "
+             << figure(p + ".nominal.ms", 0) << ") | within 1%, no drift | "
+             << figure(p + ".period.ms", 2) << " (" << figure(p + ".error.pct", 3) << "%, drift "
+             << figure(p + ".drift.pct.per.min", 3) << "%/min over " << figure(p + ".rows", 0)
+             << " rows) | "
+             << verdict(std::fabs(get(p + ".error.pct")) < 1 &&
+                        std::fabs(get(p + ".drift.pct.per.min")) < 0.1)
+             << " |\n";
+    }
+
+    // How far the steps of one tone effect were off, and how far they are proven off.
+    void writeToneRow(const char* effect, const char* label) {
+        const std::string t = std::string("tone.") + effect;
+        out_ << "| " << label << " | < 0.5 | " << figure(t + ".worst.ms", 3) << " over "
+             << figure(t + ".steps", 0) << " steps (the samples place a step's ends to within "
+             << figure(t + ".doubt.ms", 2) << "; off by at least "
+             << figure(t + ".proven.worst.ms", 3) << ") | "
+             << verdict(get(t + ".proven.worst.ms") < 0.5) << " |\n";
+    }
+
+    const Figures& now_;
+    const Figures& before_;
+    std::ostringstream out_;
+};
+
+}  // namespace morvex::bench
