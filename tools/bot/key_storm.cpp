@@ -5,6 +5,7 @@
 #include "key_storm.h"
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -39,8 +40,14 @@ class Storm {
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     Keystroke randomKey();
     void sendCounted(Keystroke k, int64_t ms);
+    void openScreen(long burst);
+    void sendBurst(long keys);
     bool backToOptions(std::string& where);
+    std::optional<Keystroke> keyBackFrom(ScreenKind kind);
+    std::optional<Keystroke> unboundLetter();
     void checkFiles();
+    void checkNothingPrinted();
+    void quitAtEnd();
     void fail(const std::string& what) {
         if (figures_.failures.size() < 20) figures_.failures.push_back(what);
     }
@@ -95,36 +102,39 @@ bool Storm::backToOptions(std::string& where) {
         }
         const ScreenKind kind = screen();
         where = nameOf(kind);
-        switch (kind) {
-            case ScreenKind::Options:
-                return true;
-            case ScreenKind::Game:
-                send(Keystroke::plain(kKeyEsc));
-                break;
-            case ScreenKind::HighScores:
-                send(Keystroke::plain(kKeyEnter));
-                break;
-            case ScreenKind::GameOver:
-            case ScreenKind::HighScorePrompt:
-                send(Keystroke::plain('x'));
-                break;
-            case ScreenKind::KeyBindings: {
-                // A code bound to no action is taken at any prompt.
-                const KeyBindings& b = program().keyBindings;
-                for (uint8_t c = 'a'; c <= 'z'; ++c)
-                    if (c != b.moveLeft && c != b.moveRight && c != b.rotate && c != b.drop &&
-                        c != b.speedDown) {
-                        send(Keystroke::plain(c));
-                        break;
-                    }
-                break;
-            }
-            case ScreenKind::Other:
-                break;
-        }
+        if (kind == ScreenKind::Options) return true;
+        if (const std::optional<Keystroke> key = keyBackFrom(kind)) send(*key);
         stepMs(30);
     }
     return false;
+}
+
+// The key that leads from a screen towards the options screen; none where waiting does.
+std::optional<Keystroke> Storm::keyBackFrom(ScreenKind kind) {
+    switch (kind) {
+        case ScreenKind::Game:
+            return Keystroke::plain(kKeyEsc);
+        case ScreenKind::HighScores:
+            return Keystroke::plain(kKeyEnter);
+        case ScreenKind::GameOver:
+        case ScreenKind::HighScorePrompt:
+            return Keystroke::plain('x');
+        case ScreenKind::KeyBindings:
+            return unboundLetter();
+        case ScreenKind::Options:
+        case ScreenKind::Other:
+            break;
+    }
+    return std::nullopt;
+}
+
+// A code bound to no action is taken at any prompt.
+std::optional<Keystroke> Storm::unboundLetter() {
+    const KeyBindings& b = program().keyBindings;
+    for (uint8_t c = 'a'; c <= 'z'; ++c)
+        if (c != b.moveLeft && c != b.moveRight && c != b.rotate && c != b.drop && c != b.speedDown)
+            return Keystroke::plain(c);
+    return std::nullopt;
 }
 
 // Back on the options screen every save has finished: the files hold what is in memory.
@@ -141,6 +151,60 @@ void Storm::checkFiles() {
     for (const std::string& n : strayFilesIn(directory_)) fail("a file " + n + " was left behind");
 }
 
+// Opens one screen on purpose, each in turn; the random keys then go wherever they lead.
+void Storm::openScreen(long burst) {
+    switch (burst % 4) {
+        case 0:
+            sendCounted(Keystroke::extendedKey(kScanF1), 40);
+            break;
+        case 1:
+            sendCounted(Keystroke::extendedKey(kScanF10), 40);
+            break;
+        case 2:
+            sendCounted(Keystroke::plain(kKeyEnter), 40);
+            break;
+        case 3:
+            // A game played to its end with the drop key, for the banner and the high scores.
+            sendCounted(Keystroke::plain(kKeyEnter), 40);
+            for (int i = 0; i < 2000 && screen() == ScreenKind::Game; ++i) {
+                const uint8_t drop = program().keyBindings.drop;
+                sendCounted(drop == kKeyCtrlQ ? Keystroke::plain(kKeyEsc) : Keystroke::plain(drop),
+                            15);
+            }
+            break;
+    }
+}
+
+// A burst of 100 to 600 random keys, most of them close together, a few after long pauses.
+void Storm::sendBurst(long keys) {
+    const int burst = uniform(100, 600);
+    for (int i = 0; i < burst && figures_.keys < keys && !sim_.exited(); ++i) {
+        const int pause = uniform(0, 99);
+        const int64_t ms = pause < 70   ? uniform(0, 20)
+                           : pause < 95 ? uniform(20, 200)
+                                        : uniform(200, 3000);
+        sendCounted(randomKey(), ms);
+    }
+}
+
+void Storm::checkNothingPrinted() {
+    if (!sim_.host().output().empty()) fail("the program printed: " + sim_.host().output());
+}
+
+// Ctrl-Q on the options screen ends the program with status 1 and the graphics mode off.
+void Storm::quitAtEnd() {
+    send(Keystroke::plain(kKeyCtrlQ));
+    for (int i = 0; i < 100 && !sim_.exited(); ++i) stepMs(10);
+    if (!sim_.exited()) {
+        fail("Ctrl-Q on the options screen did not end the program");
+        return;
+    }
+    if (sim_.exitStatus() != 1)
+        fail("Ctrl-Q ended with status " + std::to_string(sim_.exitStatus()));
+    if (sim_.host().displayOpen()) fail("Ctrl-Q left the graphics mode on");
+    checkNothingPrinted();
+}
+
 StormFigures Storm::run(long keys) {
     std::string where;
     if (!backToOptions(where)) {
@@ -148,54 +212,17 @@ StormFigures Storm::run(long keys) {
         return figures_;
     }
     while (figures_.keys < keys && figures_.failures.empty()) {
-        // Open one screen on purpose, in turn; the random keys then go wherever they lead.
-        switch (figures_.bursts++ % 4) {
-            case 0:
-                sendCounted(Keystroke::extendedKey(kScanF1), 40);
-                break;
-            case 1:
-                sendCounted(Keystroke::extendedKey(kScanF10), 40);
-                break;
-            case 2:
-                sendCounted(Keystroke::plain(kKeyEnter), 40);
-                break;
-            case 3:
-                sendCounted(Keystroke::plain(kKeyEnter), 40);
-                for (int i = 0; i < 2000 && screen() == ScreenKind::Game; ++i) {
-                    const uint8_t drop = program().keyBindings.drop;
-                    sendCounted(
-                        drop == kKeyCtrlQ ? Keystroke::plain(kKeyEsc) : Keystroke::plain(drop), 15);
-                }
-                break;
-        }
-        const int burst = uniform(100, 600);
-        for (int i = 0; i < burst && figures_.keys < keys && !sim_.exited(); ++i) {
-            const int pause = uniform(0, 99);
-            const int64_t ms = pause < 70   ? uniform(0, 20)
-                               : pause < 95 ? uniform(20, 200)
-                                            : uniform(200, 3000);
-            sendCounted(randomKey(), ms);
-        }
+        openScreen(figures_.bursts++);
+        sendBurst(keys);
         if (!backToOptions(where)) {
             fail("after " + std::to_string(figures_.keys) +
                  " keys the options screen did not come back; the screen shows " + where);
             break;
         }
-        if (!sim_.host().output().empty()) fail("the program printed: " + sim_.host().output());
+        checkNothingPrinted();
         checkFiles();
     }
-    if (figures_.failures.empty()) {
-        send(Keystroke::plain(kKeyCtrlQ));
-        for (int i = 0; i < 100 && !sim_.exited(); ++i) stepMs(10);
-        if (!sim_.exited()) {
-            fail("Ctrl-Q on the options screen did not end the program");
-        } else {
-            if (sim_.exitStatus() != 1)
-                fail("Ctrl-Q ended with status " + std::to_string(sim_.exitStatus()));
-            if (sim_.host().displayOpen()) fail("Ctrl-Q left the graphics mode on");
-            if (!sim_.host().output().empty()) fail("the program printed: " + sim_.host().output());
-        }
-    }
+    if (figures_.failures.empty()) quitAtEnd();
     figures_.virtualUs = sim_.host().nowUs();
     return figures_;
 }

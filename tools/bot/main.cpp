@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "key_storm.h"
 #include "soak.h"
@@ -26,53 +27,76 @@ std::string freshDirectory() {
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
+struct Command {
+    std::string what;  // "games" or "storm"
+    long count = 0;
+    uint32_t seed = 1;
+    std::string dir;
+};
+
+// False on a flag it does not know.
+bool parseCommand(int argc, char** argv, Command& command) {
+    command.what = argv[1];
+    command.count = std::strtol(argv[2], nullptr, 10);
+    for (int i = 3; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seed") == 0) {
+            command.seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--dir") == 0) {
+            command.dir = argv[i + 1];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Wall-clock seconds since the run began, for the progress lines.
+class Stopwatch {
+  public:
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::vector<std::string> playGames(const Command& command, const Stopwatch& clock) {
+    morvex::bot::SoakSettings settings;
+    settings.directory = command.dir;
+    settings.games = static_cast<int>(command.count);
+    settings.seed = command.seed;
+    long done = 0;
+    settings.progress = [&](const morvex::bot::GameReport& r) {
+        if (++done % 50 == 0)
+            std::printf("%ld games, %.0f s; last: %s, %d pieces, score %d\n", done, clock.seconds(),
+                        morvex::bot::describe(r.options).c_str(), r.pieces, r.score);
+        std::fflush(stdout);
+    };
+    const morvex::bot::SoakFigures figures = morvex::bot::playGames(settings);
+    std::printf("games: %s; %.0f s\n", morvex::bot::summary(figures).c_str(), clock.seconds());
+    return figures.failures;
+}
+
+std::vector<std::string> runStorm(const Command& command, const Stopwatch& clock) {
+    const morvex::bot::StormFigures figures =
+        morvex::bot::runKeyStorm(command.dir, command.count, command.seed);
+    std::printf("storm: %s; %.0f s\n", morvex::bot::summary(figures).c_str(), clock.seconds());
+    return figures.failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
-    const std::string what = argv[1];
-    const long count = std::strtol(argv[2], nullptr, 10);
-    uint32_t seed = 1;
-    std::string dir;
-    for (int i = 3; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seed") == 0) {
-            seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-        } else if (std::strcmp(argv[i], "--dir") == 0) {
-            dir = argv[i + 1];
-        } else {
-            return usage();
-        }
-    }
-    const bool madeDirectory = dir.empty();
-    if (madeDirectory) dir = freshDirectory();
-    const auto start = std::chrono::steady_clock::now();
-    const auto seconds = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    std::vector<std::string> failures;
-    if (what == "games") {
-        morvex::bot::SoakSettings settings;
-        settings.directory = dir;
-        settings.games = static_cast<int>(count);
-        settings.seed = seed;
-        long done = 0;
-        settings.progress = [&](const morvex::bot::GameReport& r) {
-            if (++done % 50 == 0)
-                std::printf("%ld games, %.0f s; last: %s, %d pieces, score %d\n", done, seconds(),
-                            morvex::bot::describe(r.options).c_str(), r.pieces, r.score);
-            std::fflush(stdout);
-        };
-        const morvex::bot::SoakFigures figures = morvex::bot::playGames(settings);
-        std::printf("games: %s; %.0f s\n", morvex::bot::summary(figures).c_str(), seconds());
-        failures = figures.failures;
-    } else if (what == "storm") {
-        const morvex::bot::StormFigures figures = morvex::bot::runKeyStorm(dir, count, seed);
-        std::printf("storm: %s; %.0f s\n", morvex::bot::summary(figures).c_str(), seconds());
-        failures = figures.failures;
-    } else {
-        return usage();
-    }
+    Command command;
+    if (argc < 3 || !parseCommand(argc, argv, command)) return usage();
+    if (command.what != "games" && command.what != "storm") return usage();
+    const bool madeDirectory = command.dir.empty();
+    if (madeDirectory) command.dir = freshDirectory();
+    const Stopwatch clock;
+    const std::vector<std::string> failures =
+        command.what == "games" ? playGames(command, clock) : runStorm(command, clock);
     for (const std::string& f : failures) std::printf("FAILED: %s\n", f.c_str());
-    if (madeDirectory) std::filesystem::remove_all(dir);
+    if (madeDirectory) std::filesystem::remove_all(command.dir);
     return failures.empty() ? 0 : 1;
 }

@@ -29,45 +29,58 @@ double stackScore(const WellGrid& after, int rowsCleared) {
            0.18 * bumps;
 }
 
-}  // namespace
+// The stack's score once the piece has dropped from where it stands and the full rows are gone.
+double landingScore(const WellGrid& board, const GridPiece& piece) {
+    WellGrid after = board;
+    GridPiece landed = piece;
+    landed.row = landingRow(board, piece);
+    paint(after, landed, 1);
+    const int cleared = clearFullRows(after);
+    return stackScore(after, cleared);
+}
 
-Placement choosePlacement(const WellGrid& board, const GridPiece& piece, const PlayStyle& style,
-                          std::mt19937& rng) {
-    Placement stay{0, 0, piece};
-    if (style.finishing) return stay;
-    std::vector<Placement> reachable;
-    std::vector<double> scores;
+struct Candidate {
+    Placement placement;
+    double score;
+};
+
+// Every rotation the game allows, and from each every column its moves reach to the left and to
+// the right.
+std::vector<Candidate> reachablePlacements(const WellGrid& board, const GridPiece& piece) {
+    std::vector<Candidate> reachable;
     GridPiece turned = piece;
     for (int rotations = 0; rotations < 4; ++rotations) {
         if (rotations > 0 && !rotate(board, turned)) break;
         for (int direction : {-1, 1}) {
             GridPiece moved = turned;
             for (int shift = 0;; shift += direction) {
-                if (shift != 0 || direction < 0) {
-                    Placement p{rotations, shift, moved};
-                    WellGrid after = board;
-                    GridPiece landed = moved;
-                    landed.row = landingRow(board, moved);
-                    paint(after, landed, 1);
-                    const int cleared = clearFullRows(after);
-                    reachable.push_back(p);
-                    scores.push_back(stackScore(after, cleared));
-                }
+                if (shift != 0 || direction < 0)
+                    reachable.push_back({{rotations, shift, moved}, landingScore(board, moved)});
                 const bool ok = direction < 0 ? moveLeft(board, moved) : moveRight(board, moved);
                 if (!ok) break;
             }
         }
     }
+    return reachable;
+}
+
+}  // namespace
+
+Placement choosePlacement(const WellGrid& board, const GridPiece& piece, const PlayStyle& style,
+                          std::mt19937& rng) {
+    Placement stay{0, 0, piece};
+    if (style.finishing) return stay;
+    const std::vector<Candidate> reachable = reachablePlacements(board, piece);
     if (reachable.empty()) return stay;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     if (unit(rng) < style.blunder) {
         std::uniform_int_distribution<size_t> any(0, reachable.size() - 1);
-        return reachable[any(rng)];
+        return reachable[any(rng)].placement;
     }
     size_t best = 0;
     for (size_t i = 1; i < reachable.size(); ++i)
-        if (scores[i] > scores[best] + 1e-9) best = i;
-    return reachable[best];
+        if (reachable[i].score > reachable[best].score + 1e-9) best = i;
+    return reachable[best].placement;
 }
 
 }  // namespace morvex::bot

@@ -1,5 +1,7 @@
 #include "soak.h"
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "app/program.h"
@@ -53,6 +55,104 @@ void add(std::vector<std::string>& to, const std::vector<std::string>& from) {
         if (to.size() < 50) to.push_back(f);
 }
 
+// The soak's runs of the program, one after the other on the same directory.
+class Soak {
+  public:
+    explicit Soak(const SoakSettings& settings) : settings_(settings), rng_(settings.seed) {}
+    SoakFigures run();
+
+  private:
+    // What a run leaves saved for the next.
+    struct Records {
+        KeyBindings bindings;
+        HighScoreTable table;
+    };
+    void checkRecordsKept(const Program& program);
+    void playRun(SimRunner& sim, GameBot& bot);
+    GameReport playOneGame(SimRunner& sim, GameBot& bot);
+    void count(const GameReport& report);
+
+    const SoakSettings& settings_;
+    std::mt19937 rng_;
+    SoakFigures figures_;
+    int game_ = 0;  // games begun over all the runs
+    std::optional<Records> saved_;
+};
+
+SoakFigures Soak::run() {
+    while (game_ < settings_.games && figures_.failures.empty()) {
+        SimRunner sim({settings_.directory, static_cast<uint32_t>(rng_()), false});
+        ++figures_.runs;
+        GameBot bot(sim, static_cast<uint32_t>(rng_()));
+        if (saved_) checkRecordsKept(sim.program());
+        playRun(sim, bot);
+        figures_.landingsChecked += bot.landingsChecked();
+        if (!figures_.failures.empty()) break;
+        saved_ = Records{sim.program().keyBindings, sim.program().highScoreTable};
+        add(figures_.failures, bot.quit());
+    }
+    return figures_;
+}
+
+// What the last run saved is what this one starts with.
+void Soak::checkRecordsKept(const Program& program) {
+    const KeyBindings& k = program.keyBindings;
+    const KeyBindings& b = saved_->bindings;
+    if (k.moveLeft != b.moveLeft || k.moveRight != b.moveRight || k.rotate != b.rotate ||
+        k.drop != b.drop || k.speedDown != b.speedDown)
+        figures_.failures.push_back("run " + std::to_string(figures_.runs) +
+                                    " started with other key bindings than were saved");
+    if (!sameTable(program.highScoreTable, saved_->table))
+        figures_.failures.push_back("run " + std::to_string(figures_.runs) +
+                                    " started with another high-score table than was saved");
+}
+
+// Up to gamesPerRun games; a game the bot lost track of ends the run.
+void Soak::playRun(SimRunner& sim, GameBot& bot) {
+    for (int inRun = 0;
+         inRun < settings_.gamesPerRun && game_ < settings_.games && figures_.failures.empty();
+         ++inRun, ++game_) {
+        const GameReport report = playOneGame(sim, bot);
+        count(report);
+        if (settings_.progress) settings_.progress(report);
+        if (report.lost) break;
+    }
+}
+
+// Now and then a look at the table and new key bindings first, then the game.
+GameReport Soak::playOneGame(SimRunner& sim, GameBot& bot) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    if (unit(rng_) < settings_.viewChance) {
+        add(figures_.failures, bot.viewHighScores());
+        ++figures_.views;
+    }
+    if (unit(rng_) < settings_.rebindChance) {
+        add(figures_.failures, bot.rebindKeys(newBindings(sim.program().keyBindings, rng_)));
+        ++figures_.rebinds;
+    }
+    const GameOptions options =
+        settings_.options ? settings_.options(game_, rng_) : coveringOptions(game_, rng_);
+    const GamePlan plan = settings_.plan ? settings_.plan(game_, rng_) : defaultPlan(game_, rng_);
+    return bot.playGame(options, plan);
+}
+
+void Soak::count(const GameReport& report) {
+    SoakFigures& f = figures_;
+    ++f.games;
+    f.pieces += report.pieces;
+    f.lines += report.lines;
+    f.fourRowClears += report.mostRowsAtOnce >= 4;
+    f.levelUps += report.levelUps;
+    f.highScoreEntries += report.highScorePlace > 0;
+    f.abandoned += report.abandoned;
+    f.hazardWaits += report.hazardWaits;
+    f.soundToggles += report.soundToggles;
+    f.highestLevel = std::max(f.highestLevel, report.level);
+    f.bestScore = std::max(f.bestScore, report.score);
+    f.virtualUs += report.virtualUs;
+    add(f.failures, report.failures);
+}
+
 }  // namespace
 
 GameOptions coveringOptions(int game, std::mt19937& rng) {
@@ -74,68 +174,7 @@ GamePlan defaultPlan(int, std::mt19937& rng) {
 }
 
 SoakFigures playGames(const SoakSettings& settings) {
-    SoakFigures figures;
-    std::mt19937 rng(settings.seed);
-    std::uniform_real_distribution<double> unit(0, 1);
-    KeyBindings bindings;
-    HighScoreTable table;
-    bool haveRecords = false;
-    int game = 0;
-    while (game < settings.games && figures.failures.empty()) {
-        SimRunner sim({settings.directory, static_cast<uint32_t>(rng()), false});
-        ++figures.runs;
-        GameBot bot(sim, static_cast<uint32_t>(rng()));
-        // What the last run saved is what this one starts with.
-        if (haveRecords) {
-            const KeyBindings& k = sim.program().keyBindings;
-            if (k.moveLeft != bindings.moveLeft || k.moveRight != bindings.moveRight ||
-                k.rotate != bindings.rotate || k.drop != bindings.drop ||
-                k.speedDown != bindings.speedDown)
-                figures.failures.push_back("run " + std::to_string(figures.runs) +
-                                           " started with other key bindings than were saved");
-            if (!sameTable(sim.program().highScoreTable, table))
-                figures.failures.push_back("run " + std::to_string(figures.runs) +
-                                           " started with another high-score table than was saved");
-        }
-        for (int inRun = 0;
-             inRun < settings.gamesPerRun && game < settings.games && figures.failures.empty();
-             ++inRun, ++game) {
-            if (unit(rng) < settings.viewChance) {
-                add(figures.failures, bot.viewHighScores());
-                ++figures.views;
-            }
-            if (unit(rng) < settings.rebindChance) {
-                add(figures.failures, bot.rebindKeys(newBindings(sim.program().keyBindings, rng)));
-                ++figures.rebinds;
-            }
-            const GameOptions options =
-                settings.options ? settings.options(game, rng) : coveringOptions(game, rng);
-            const GamePlan plan = settings.plan ? settings.plan(game, rng) : defaultPlan(game, rng);
-            const GameReport report = bot.playGame(options, plan);
-            ++figures.games;
-            figures.pieces += report.pieces;
-            figures.lines += report.lines;
-            figures.fourRowClears += report.mostRowsAtOnce >= 4;
-            figures.levelUps += report.levelUps;
-            figures.highScoreEntries += report.highScorePlace > 0;
-            figures.abandoned += report.abandoned;
-            figures.hazardWaits += report.hazardWaits;
-            figures.soundToggles += report.soundToggles;
-            figures.highestLevel = std::max(figures.highestLevel, report.level);
-            figures.bestScore = std::max(figures.bestScore, report.score);
-            figures.virtualUs += report.virtualUs;
-            add(figures.failures, report.failures);
-            if (settings.progress) settings.progress(report);
-            if (report.lost) break;
-        }
-        figures.landingsChecked += bot.landingsChecked();
-        if (!figures.failures.empty()) break;
-        bindings = sim.program().keyBindings;
-        table = sim.program().highScoreTable;
-        haveRecords = true;
-        add(figures.failures, bot.quit());
-    }
-    return figures;
+    return Soak(settings).run();
 }
 
 std::string summary(const SoakFigures& f) {
