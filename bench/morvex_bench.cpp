@@ -641,80 +641,85 @@ void writeReport(const Options& options, const Figures& figures, const Figures& 
     std::ofstream(options.report) << text;
 }
 
-}  // namespace
-}  // namespace morvex::bench
+// ---- The command line and the run
 
-int main(int argc, char** argv) {
-    using namespace morvex::bench;
-    Options options;
+// False when a program or the report is not named; flags it does not know are passed over.
+bool parseOptions(int argc, char** argv, Options& options) {
+    const std::map<std::string, std::string Options::*> texts = {
+        {"--game", &Options::game},
+        {"--logged-game", &Options::loggedGame},
+        {"--effects", &Options::effects},
+        {"--sim", &Options::sim},
+        {"--peer", &Options::peer},
+        {"--report", &Options::report},
+        {"--notes", &Options::notes},
+        {"--only", &Options::only},
+        {"--peer-label", &Options::peerLabel},
+        {"--from", &Options::from},
+        {"--save", &Options::save},
+        {"--before", &Options::before},
+        {"--command", &Options::command}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i], value = argv[i + 1];
-        if (flag == "--game")
-            options.game = value;
-        else if (flag == "--logged-game")
-            options.loggedGame = value;
-        else if (flag == "--effects")
-            options.effects = value;
-        else if (flag == "--sim")
-            options.sim = value;
-        else if (flag == "--peer")
-            options.peer = value;
-        else if (flag == "--report")
-            options.report = value;
-        else if (flag == "--notes")
-            options.notes = value;
-        else if (flag == "--only")
-            options.only = value;
-        else if (flag == "--peer-label")
-            options.peerLabel = value;
-        else if (flag == "--from")
-            options.from = value;
-        else if (flag == "--save")
-            options.save = value;
-        else if (flag == "--before")
-            options.before = value;
-        else if (flag == "--command")
-            options.command = value;
+        if (const auto text = texts.find(flag); text != texts.end())
+            options.*(text->second) = value;
         else if (flag == "--runs")
             options.runs = std::atoi(value.c_str());
         else if (flag == "--rounds")
             options.rounds = std::atoi(value.c_str());
     }
-    if (options.game.empty() || options.loggedGame.empty() || options.effects.empty() ||
-        options.sim.empty() || options.peer.empty() || options.report.empty()) {
-        std::fprintf(stderr, "usage: see the top of bench/morvex_bench.cpp\n");
-        return 2;
-    }
-    // The programs run in directories of their own.
+    return !options.game.empty() && !options.loggedGame.empty() && !options.effects.empty() &&
+           !options.sim.empty() && !options.peer.empty() && !options.report.empty();
+}
+
+// The programs run in directories of their own.
+void resolvePrograms(Options& options) {
     for (std::string* path :
          {&options.game, &options.loggedGame, &options.effects, &options.sim, &options.peer}) {
         char* full = ::realpath(path->c_str(), nullptr);
         if (full) *path = full;
         std::free(full);
     }
-    Figures figures;
+}
+
+// Every part of the benchmark, or the one --only names, and when and under what load they ran.
+Figures measure(const Options& options) {
     const std::vector<std::pair<std::string, void (*)(const Options&, Figures&)>> parts = {
         {"startup", measureStartUp}, {"cpu", measureCpu},          {"latency", measureLatency},
         {"fall", measureFallTiming}, {"tones", measureToneTiming}, {"headless", measureHeadless}};
-    if (!options.from.empty()) {
-        figures = readFigures(options.from);
-    } else {
-        const SessionBus bus;
-        if (!bus.address().empty())
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-        else
-            std::fprintf(stderr, "no session bus: the games run without one\n");
-        for (const auto& [name, measure] : parts)
-            if (options.only.empty() || options.only == name) measure(options, figures);
-        figures["run.epoch.s"] = static_cast<double>(std::time(nullptr));
-        figures["run.load.1min"] = std::atof(firstLineOf("cut -d' ' -f1 /proc/loadavg").c_str());
+    Figures figures;
+    const SessionBus bus;
+    if (!bus.address().empty())
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    else
+        std::fprintf(stderr, "no session bus: the games run without one\n");
+    for (const auto& [name, measurePart] : parts)
+        if (options.only.empty() || options.only == name) measurePart(options, figures);
+    figures["run.epoch.s"] = static_cast<double>(std::time(nullptr));
+    figures["run.load.1min"] = std::atof(firstLineOf("cut -d' ' -f1 /proc/loadavg").c_str());
+    return figures;
+}
+
+void saveFigures(const Figures& figures, const std::string& path) {
+    std::ofstream save(path);
+    save.precision(12);
+    for (const auto& [key, value] : figures) save << key << " " << value << "\n";
+}
+
+}  // namespace
+}  // namespace morvex::bench
+
+int main(int argc, char** argv) {
+    using namespace morvex::bench;
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: see the top of bench/morvex_bench.cpp\n");
+        return 2;
     }
+    resolvePrograms(options);
+    const Figures figures = options.from.empty() ? measure(options) : readFigures(options.from);
     for (const auto& [key, value] : figures) std::printf("%-36s %.4f\n", key.c_str(), value);
-    if (!options.save.empty()) {
-        std::ofstream save(options.save);
-        save.precision(12);
-        for (const auto& [key, value] : figures) save << key << " " << value << "\n";
-    }
+    if (!options.save.empty()) saveFigures(figures, options.save);
     writeReport(options, figures, options.before.empty() ? Figures{} : readFigures(options.before));
     return 0;
 }
