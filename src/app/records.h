@@ -38,4 +38,11 @@ struct GameState {
     std::array<int16_t, 16> statistics{};
 };
 
+// The score is a 32-bit signed field: points that carry it past its top wrap round to its
+// bottom, as such a field does, where a plain addition would overflow.
+inline void addToScore(GameState& state, int32_t points) {
+    state.score =
+        static_cast<int32_t>(static_cast<uint32_t>(state.score) + static_cast<uint32_t>(points));
+}
+
 }  // namespace morvex

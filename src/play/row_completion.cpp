@@ -192,7 +192,7 @@ void completeRows(Program& program) {
     }
 
     GameState& state = program.gameState;
-    state.score += rowScore(rowsCleared);
+    addToScore(state, rowScore(rowsCleared));
     state.lines = static_cast<int16_t>(state.lines + rowsCleared);
     if (rowsCleared == kFanfareRows && program.gameSettings.soundOn) playFourRowFanfare(program);
     showScoreAndLines(program);

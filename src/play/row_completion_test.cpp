@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,39 @@ TEST_F(RowCompletionTest, ScoreAndLinesAreRedrawnAfterEveryLanding) {
               barWithText(program.screen, linesBar, 2, 193, 129, H::Right, V::Bottom, "7"));
     // No level was gained: the level bar is left alone.
     EXPECT_EQ(coloursIn(levelBar.x1, levelBar.y1, levelBar.x2, levelBar.y2)[4], 80 * 19);
+}
+
+struct WrapCase {
+    int32_t before;
+    int rows;
+    int32_t after;
+};
+
+// The score is a 32-bit signed field: row points that carry it past the top wrap round to the
+// bottom, and the display shows the wrapped number.
+TEST_F(RowCompletionTest, RowPointsWrapTheScoreAtItsThirtyTwoBits) {
+    useBoard(18, 14);
+    const WrapCase cases[] = {
+        {INT32_MAX - 100, 1, INT32_MAX},
+        {INT32_MAX - 99, 1, INT32_MIN},
+        {INT32_MAX, 4, INT32_MIN + 1499},
+        {-1, 2, 249},
+    };
+    const Rect scoreBar{50, 55, 195, 70};
+    for (const WrapCase& c : cases) {
+        program.gameState.score = c.before;
+        WellRows rows;
+        for (int i = 0; i < c.rows; ++i) rows.push_back({24 - i, kFullRow});
+        drawWellRows(program, rows);
+
+        completeRows(program);
+
+        EXPECT_EQ(program.gameState.score, c.after) << c.before;
+        EXPECT_EQ(pixelsOf(program.screen, 0, scoreBar),
+                  barWithText(program.screen, scoreBar, 2, 150, 55, HorizontalJustify::Centre,
+                              VerticalJustify::Top, std::to_string(c.after)))
+            << c.before;
+    }
 }
 
 struct LevelCase {

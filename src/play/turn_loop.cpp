@@ -140,7 +140,7 @@ void hardDrop(Program& program, Turn& turn) {
     } while (!stepDown(program));
     piece.originY = static_cast<int16_t>(piece.originY - program.cellGeometry.cellHeight);
     drawFallingPiece(program);
-    program.gameState.score += 2 * ((piece.originY - dropStartY) / kDropBonusPixels);
+    addToScore(program.gameState, 2 * ((piece.originY - dropStartY) / kDropBonusPixels));
 }
 
 // Returns true when the game is over.
@@ -169,7 +169,7 @@ bool playTurn(Program& program) {
 
     piece.originY = static_cast<int16_t>(piece.originY - program.cellGeometry.cellHeight);
     drawFallingPiece(program);
-    program.gameState.score += kLandingPoints;
+    addToScore(program.gameState, kLandingPoints);
     completeRows(program);
     return piece.originY == 0 || program.lastKey == kKeyEsc;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -238,6 +239,35 @@ TEST_P(TurnLoopDropTest, TheDropAddsItsBonusAndThePieceLandsWhereItStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Drops, TurnLoopDropTest, ::testing::ValuesIn(kDropCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The landing's 2 points and the drop bonus wrap the 32-bit score round at its top.
+TEST_F(TurnLoopTest, LandingAndDropPointsWrapTheScoreAtItsThirtyTwoBits) {
+    const struct {
+        bool drop;
+        int32_t before;
+        int32_t after;
+    } cases[] = {
+        {false, INT32_MAX - 2, INT32_MAX},
+        {false, INT32_MAX - 1, INT32_MIN},
+        {false, INT32_MAX, INT32_MIN + 1},
+        // 2 * (23 rows * 14 px / 7) = 92 for the drop, then 2 for each of two landings.
+        {true, INT32_MAX - 95, INT32_MIN},
+        {true, INT32_MAX - 50, INT32_MIN + 45},
+    };
+    for (const auto& c : cases) {
+        prepareGame();
+        program.gameState.score = c.before;
+        const int64_t now = host.nowUs() / kMs;
+        if (c.drop) {
+            keysAt(now, {arrow(kScanDown)});
+            keysAt(now + 1, {kEsc});
+        } else {
+            keysAt(now, {kEsc});
+        }
+        playGame(program);
+        EXPECT_EQ(program.gameState.score, c.after) << c.before << (c.drop ? " drop" : "");
+    }
+}
 
 TEST_F(TurnLoopTest, HardDropStepsEverySixMilliseconds) {
     prepareGame();
