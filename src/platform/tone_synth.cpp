@@ -18,8 +18,13 @@ void ToneSynth::apply(int hz) {
     // A tone that starts from silence starts at the beginning of its period; a change of pitch
     // while sounding goes on from where the wave stands.
     if (hz > 0 && gain_ == 0) phase_ = 0;
-    stopWhenRisen_ = hz == 0 && hz_ > 0 && gain_ < kToneRampSamples;
-    if (!stopWhenRisen_) hz_ = hz;
+    if (hz > 0) pitchSamples_ = 0;
+    stopWhenHeard_ = hz == 0 && hz_ > 0 && !heard();
+    if (!stopWhenHeard_) hz_ = hz;
+}
+
+bool ToneSynth::heard() const {
+    return gain_ == kToneRampSamples && pitchSamples_ == kToneRampSamples;
 }
 
 void ToneSynth::render(int16_t* out, size_t count) {
@@ -29,11 +34,12 @@ void ToneSynth::render(int16_t* out, size_t count) {
             apply(pending_[next++].hz);
         if (hz_ > 0) {
             gain_ = std::min(gain_ + 1, kToneRampSamples);
+            pitchSamples_ = std::min(pitchSamples_ + 1, kToneRampSamples);
             lastSign_ = phase_ * 2 < kToneSampleRate ? 1 : -1;
             phase_ = (phase_ + hz_) % kToneSampleRate;
-            if (stopWhenRisen_ && gain_ == kToneRampSamples) {
+            if (stopWhenHeard_ && heard()) {
                 hz_ = 0;
-                stopWhenRisen_ = false;
+                stopWhenHeard_ = false;
             }
         } else {
             gain_ = std::max(gain_ - 1, 0);

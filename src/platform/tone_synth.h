@@ -14,10 +14,11 @@ namespace morvex {
 inline constexpr int kToneSampleRate = 48000;
 // The loudest sample of the square wave: well below full scale, like a small speaker.
 inline constexpr int kToneAmplitude = 5900;
-// Samples over which a tone rises from silence or sinks back to it: one millisecond. A tone
-// stopped sooner still rises to the end of its ramp before it sinks: started and stopped at once
-// (the options screen's click, stopped at the end of its frame) it is heard as a short tick, as
-// the speaker's cone moved once for it.
+// Samples over which a tone rises from silence or sinks back to it: one millisecond. A pitch
+// stopped before it has sounded that long still sounds that long, at full volume once risen,
+// before it sinks: started and stopped at once it is heard as a short tick, as the speaker's
+// cone moved once for it. So are the options screen's click, stopped at the end of its frame,
+// and the emptied row's tone, which starts right where the clearing effect's last tone stops.
 inline constexpr int kToneRampSamples = 48;
 
 // The sample index at which a change stamped atUs on a clock that started at sample 0 falls.
@@ -47,6 +48,8 @@ class ToneSynth {
         bool operator==(const Pending&) const = default;
     };
     void apply(int hz);
+    // The pitch has sounded a ramp's length at full volume: a stop may begin to sink it.
+    bool heard() const;
 
     std::vector<Pending> pending_;
     int64_t position_ = 0;
@@ -58,8 +61,10 @@ class ToneSynth {
     int gain_ = 0;
     // The sign of the last sample: a stopped tone sinks from where it stood, in one smooth slope.
     int lastSign_ = 1;
-    // A stop came while the tone was still rising: it sinks once its ramp is done.
-    bool stopWhenRisen_ = false;
+    // Samples the current pitch has sounded, up to kToneRampSamples.
+    int pitchSamples_ = 0;
+    // A stop came before the pitch had sounded a ramp's length: it sinks once it has.
+    bool stopWhenHeard_ = false;
 };
 
 // The whole log rendered from time 0 to endUs, as mono samples at kToneSampleRate.

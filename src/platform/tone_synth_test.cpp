@@ -126,6 +126,29 @@ TEST_P(ToneTick, AToneStoppedAtOnceIsHeardAsATick) {
 // Stopped in the same instant, a little later, and just before the ramp's end.
 INSTANTIATE_TEST_SUITE_P(ToneSynth, ToneTick, ::testing::Values(0, 300, 979));
 
+// The emptied row's tone starts in the instant that the clearing effect's last tone stops, and
+// stops in that same instant: it must still be heard, as a ramp's length of its own pitch at full
+// volume and then the stop's fall, instead of the old tone's fall alone.
+TEST(ToneSynth, APitchThatReplacesASoundingToneAndStopsAtOnceIsHeardAsATick) {
+    // In a high half-wave of the 500 Hz tone, which would not turn for another 36 samples.
+    const int64_t atUs = 10250;
+    const std::vector<int16_t> samples =
+        renderToneLog({{0, 500}, {atUs, 0}, {atUs, 900}, {atUs, 0}}, 20000);
+    const int64_t at = toneSampleAt(atUs);
+    for (int64_t i = at; i < at + kToneRampSamples; ++i)
+        ASSERT_EQ(std::abs(samples[i]), kToneAmplitude) << "not at full volume at " << i;
+    // 900 Hz: from the phase the old tone left, it turns 20 samples on and then every 26 or 27.
+    std::vector<int64_t> turns;
+    for (int64_t start : halfWaveStarts(samples))
+        if (start >= at && start < at + 2 * kToneRampSamples) turns.push_back(start);
+    EXPECT_EQ(turns, (std::vector<int64_t>{at + 20, at + 47}));
+    // Then it sinks over one ramp.
+    for (int64_t i = at + kToneRampSamples + 1; i < at + 2 * kToneRampSamples; ++i)
+        ASSERT_LT(std::abs(samples[i]), std::abs(samples[i - 1])) << i;
+    for (size_t i = static_cast<size_t>(at + 2 * kToneRampSamples); i < samples.size(); ++i)
+        ASSERT_EQ(samples[i], 0) << "sound after the tick at " << i;
+}
+
 TEST(ToneSynth, ReachesFullVolumeAfterTheStartRampAndStaysModest) {
     std::vector<int16_t> samples = renderToneLog({{0, 500}}, 10000);
     EXPECT_LE(std::abs(samples[0]), kToneAmplitude / kToneRampSamples + 1);

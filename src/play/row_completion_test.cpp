@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "platform/tone_synth.h"
+#include "platform/tone_test_support.h"
 #include "play/play_test_support.h"
 #include "testing/temp_dir.h"
 
@@ -20,6 +23,7 @@ using testing::countSoundingTones;
 using testing::countTones;
 using testing::drawWellRows;
 using testing::firstWellDifference;
+using testing::halfWaveStarts;
 using testing::ObservingHost;
 using testing::pixelsOf;
 using testing::TempDir;
@@ -231,6 +235,27 @@ TEST_F(RowCompletionTest, RegularEffectTonesFallByTwentyHertzPerStepOfEachCell) 
     }
     EXPECT_EQ(log[55].hz, 900);
     EXPECT_EQ(log[56].hz, 0);
+}
+
+// The 900 Hz tone starts and stops in the instant that the effect's last tone stops: the speaker
+// must still sound it, at full volume and at its own pitch, as a short tick.
+TEST_F(RowCompletionTest, TheEmptiedRowsToneIsHeardAfterTheRegularEffect) {
+    program.gameSettings.effectsSpeed = 1;
+    program.gameSettings.soundOn = true;
+    useBoard(18, 14);
+    drawWellRows(program, {{24, kFullRow}});
+    completeRows(program);
+
+    const std::vector<ToneChange>& log = host.toneLog();
+    ASSERT_EQ(log.size(), 57u);
+    ASSERT_EQ(log[55].hz, 900);
+    const std::vector<int16_t> samples = renderToneLog(log, host.nowUs() + 10 * kMs);
+    const int64_t at = toneSampleAt(log[55].atUs);
+    int turns = 0;
+    for (int64_t start : halfWaveStarts(samples)) turns += start >= at && start < at + 48;
+    EXPECT_GE(turns, 1);
+    for (int64_t i = at; i < at + 48; ++i)
+        ASSERT_EQ(std::abs(samples[i]), kToneAmplitude) << "the tick has faded at " << i;
 }
 
 struct StandingCase {
