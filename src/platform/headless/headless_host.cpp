@@ -54,6 +54,7 @@ void HeadlessHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys)
         if (wakeOnKey && !keys.empty()) return;
         const uint64_t seen = resumeGeneration_;
         parkedGeneration_ = seen;
+        parkedKeyCount_ = keys.size();
         cv_.notify_all();
         cv_.wait(lock, [&] { return resumeGeneration_ != seen || abandoned_; });
         if (abandoned_) throw HeadlessAbandoned{};
@@ -84,6 +85,11 @@ void HeadlessHost::abandon() {
 bool HeadlessHost::finished() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return finished_;
+}
+
+size_t HeadlessHost::keysInBuffer() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return parkedKeyCount_;
 }
 
 }  // namespace morvex

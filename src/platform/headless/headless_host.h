@@ -43,6 +43,8 @@ class HeadlessHost : public Host {
     // Unwinds the parked program thread with HeadlessAbandoned.
     void abandon();
     bool finished() const;
+    // While the program is parked: the keystrokes waiting in its keyboard buffer.
+    size_t keysInBuffer() const;
 
     const std::vector<ToneChange>& toneLog() const { return tones_; }
     const std::string& output() const { return outputText_; }
@@ -80,6 +82,7 @@ class HeadlessHost : public Host {
     int64_t limitUs_ = 0;
     uint64_t resumeGeneration_ = 0;
     uint64_t parkedGeneration_ = 0;
+    size_t parkedKeyCount_ = 0;
     bool finished_ = false;
     bool abandoned_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/headless/sim_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/main_loop.h"
@@ -9,6 +10,13 @@
 #include "platform/tone_synth.h"
 
 namespace morvex {
+
+namespace {
+
+// How far the clock moves while a long line waits for room in the keyboard buffer.
+constexpr int64_t kTypingStepUs = 1000;
+
+}  // namespace
 
 SimRunner::SimRunner(const SimOptions& options) {
     host_.setSeed(options.seed);
@@ -39,15 +47,31 @@ int64_t SimRunner::clockUs() {
     return host_.nowUs();
 }
 
+// The keyboard holds 15 keystrokes, as the PC's did, and drops what finds it full. A line that
+// brings more than there is room for is typed as a typist would: the rest waits, on the program's
+// clock a millisecond at a time, until the program has read enough of the buffer to make room,
+// so that no keystroke of a script is lost. The line ends when its last keystroke is in.
+void SimRunner::typeKeys(const std::vector<Keystroke>& keys) {
+    size_t next = 0;
+    while (next < keys.size() && !exited()) {
+        const size_t waiting = std::min(host_.keysInBuffer(), KeyQueue::kCapacity);
+        const size_t end = std::min(keys.size(), next + (KeyQueue::kCapacity - waiting));
+        if (end == next) {
+            host_.runUntil(host_.nowUs() + kTypingStepUs);
+            continue;
+        }
+        for (; next < end; ++next) host_.scheduleKeyNow(keys[next]);
+        host_.runUntil(host_.nowUs());
+    }
+}
+
 bool SimRunner::execute(const SimCommand& command, std::string& error) {
     const Program& p = *program_;
     switch (command.kind) {
         case SimCommand::Kind::None:
             return true;
         case SimCommand::Kind::Key:
-            if (exited()) return true;
-            for (const Keystroke& k : command.keys) host_.scheduleKeyNow(k);
-            host_.runUntil(host_.nowUs());
+            typeKeys(command.keys);
             return true;
         case SimCommand::Kind::Wait:
             if (exited()) return true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/sim_script.h"
@@ -38,6 +39,8 @@ class SimRunner {
     HeadlessHost& host() { return host_; }
 
   private:
+    void typeKeys(const std::vector<Keystroke>& keys);
+
     HeadlessHost host_;
     std::unique_ptr<Program> program_;
     std::thread thread_;

@@ -94,6 +94,49 @@ TEST(Sim, TheSameSeedAndScriptGiveTheSameRun) {
     EXPECT_EQ(states[0], states[1]);
 }
 
+int occurrences(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+std::string repeated(const std::string& word, int times) {
+    std::string line;
+    for (int i = 0; i < times; ++i) line += " " + word;
+    return line;
+}
+
+// The options screen reads one key a frame, so 20 Spaces at once overflow the 15-key buffer: the
+// line waits for room, and every Space flips "Next" and clicks.
+TEST(Sim, AKeyLineLongerThanTheKeyboardBufferWaitsForRoomAndLosesNothing) {
+    TempDir dir;
+    const CommandResult r =
+        runCommand("printf 'wait 20\\nkey" + repeated("Space", 20) + "\\nwait 500\\nstate " +
+                   dir.file("s.json") + "\\ntones " + dir.file("t.txt") + "\\n' | " +
+                   std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " -");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(occurrences(dir.read("t.txt"), " 1000\n"), 20);
+    EXPECT_NE(dir.read("s.json").find("\"showNext\": 1,"), std::string::npos);
+    // Five keys had to wait a frame each for room.
+    const size_t second = r.output.find('\n') + 1;
+    const double lineEndMs = std::stod(r.output.substr(second + 3));
+    EXPECT_GE(lineEndMs, 20 + 4 * 13);
+    EXPECT_LE(lineEndMs, 20 + 6 * 13 + 1);
+}
+
+// A stored score of -5 lets F1's -1 take place 1: all 23 characters of a name typed in one line
+// arrive, though name entry reads them faster than a frame.
+TEST(Sim, ATypeLineOf23CharactersFillsTheWholeName) {
+    TempDir dir;
+    std::string table;
+    for (int i = 0; i < 10; ++i) table += "*** Morvex ***           -5\r\n1\r\n";
+    dir.write("hiscores.mvx", table);
+    const CommandResult r = runSim(
+        dir, "wait 20\nkey F1\nwait 100\ntype ABCDEFGHIJKLMNOPQRSTUVW\nkey Enter\nwait 50\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(dir.read("hiscores.mvx").substr(0, 29), "ABCDEFGHIJKLMNOPQRSTUVW  -1\r\n");
+}
+
 TEST(Sim, ABadScriptLineStopsWithItsNumber) {
     TempDir dir;
     const CommandResult r = runSim(dir, "wait 10\n# fine\n\nkey NoSuchKey\n");
