@@ -2,6 +2,7 @@
 // system's font files: the 8x8 bitmap font in code page 437 order and the stroked triplex font.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace morvex::fonts {
@@ -25,14 +26,16 @@ struct StrokeGlyph {
     uint16_t pointCount;
 };
 
-// The stroked font covers the printable ASCII codes only.
-inline constexpr int kTriplexFirstCode = 32;
-inline constexpr int kTriplexLastCode = 126;
-extern const std::array<StrokeGlyph, kTriplexLastCode - kTriplexFirstCode + 1> kTriplexGlyphs;
+// The stroked font in code page 437 order: the printable ASCII codes and the letters of the upper
+// half that a name can hold; every other byte is a blank as wide as the space.
+inline constexpr size_t kTriplexGlyphCount = 256;
+extern const std::array<StrokeGlyph, kTriplexGlyphCount> kTriplexGlyphs;
 extern const StrokePoint kTriplexPoints[];
 // The tops and the foot of the capitals, in font units: the box that stroked text is justified
 // by runs from the cap line to the baseline.
 extern const int kTriplexCapLine;
 extern const int kTriplexBaseline;
+// The foot of the deepest descender: no glyph reaches lower.
+extern const int kTriplexDescentLine;
 
 }  // namespace morvex::fonts

@@ -62,7 +62,8 @@ class ScreenServices {
     void restoreImage(int x, int y, const ImageBuffer& buffer, PutMode mode);
 
     void setTextStyle(Font font, int size);
-    // Scales the stroked font by mx/dx in width and my/dy in height until the next setTextStyle.
+    // Scales the stroked font by mx/dx in width and my/dy in height, in its compact face for
+    // lines 24 pixels apart, until the next setTextStyle.
     void setUserCharSize(int mx, int dx, int my, int dy);
     void setTextJustify(HorizontalJustify h, VerticalJustify v);
     // Draws the glyph pixels of text (bytes in code page 437) in the draw colour.

@@ -34,9 +34,10 @@ struct TextDrawing : ::testing::Test {
     Ink ink() const {
         Ink result;
         result.box = {ScreenServices::kWidth, ScreenServices::kHeight, -1, -1};
+        const uint8_t* page = screen.page(screen.activePage());
         for (int y = 0; y < ScreenServices::kHeight; ++y)
             for (int x = 0; x < ScreenServices::kWidth; ++x) {
-                if (screen.readPixel(x, y) == 0) continue;
+                if (page[y * ScreenServices::kWidth + x] == 0) continue;
                 ++result.pixels;
                 result.box.x1 = std::min(result.box.x1, x);
                 result.box.y1 = std::min(result.box.y1, y);
@@ -54,6 +55,14 @@ struct TextDrawing : ::testing::Test {
         screen.clearPage();
         screen.setTextStyle(font, size);
         screen.setTextJustify(h, v);
+        screen.drawText(x, y, text);
+    }
+
+    // A line of the high-score table: the stroked font at five sevenths, left and centred.
+    void compactRow(int x, int y, const std::string& text) {
+        screen.setTextStyle(Font::Triplex, 4);
+        screen.setUserCharSize(5, 7, 5, 7);
+        screen.setTextJustify(H::Left, V::Centre);
         screen.drawText(x, y, text);
     }
 
@@ -281,48 +290,145 @@ TEST_F(TextDrawing, TriplexLabelsStayInsideTheirScreensLayout) {
     }
 }
 
-TEST_F(TextDrawing, UserCharSizeScalesTheStrokedFontUntilTheNextStyle) {
-    const std::string name = "*** Morvex ***";
+TEST_F(TextDrawing, UserCharSizeSetsTheCompactFaceUntilTheNextStyle) {
+    // Letters no wider than 21 units keep their shapes at five sevenths across.
+    const std::string narrow = "Jory gq*";
     screen.setTextStyle(Font::Triplex, 4);
-    const int naturalWidth = screen.textWidth(name);
-    const Ink natural = draw(Font::Triplex, 4, H::Left, V::Centre, 70, 98, "MORVEX");
+    const int naturalWidth = screen.textWidth(narrow);
+    const Ink natural = draw(Font::Triplex, 4, H::Left, V::Centre, 70, 98, "ORVEX");
 
     screen.clearPage();
-    screen.setTextStyle(Font::Triplex, 4);
-    screen.setUserCharSize(5, 7, 5, 7);
-    EXPECT_NEAR(screen.textWidth(name), naturalWidth * 5.0 / 7.0, 1.0);
-    EXPECT_EQ(screen.textHeight(), 17);
-    screen.setTextJustify(H::Left, V::Centre);
-    screen.drawText(70, 98, "MORVEX");
-    const Ink scaled = ink();
-    const double naturalInkWidth = natural.box.x2 - natural.box.x1;
-    EXPECT_NEAR((scaled.box.x2 - scaled.box.x1) / naturalInkWidth, 5.0 / 7.0, 0.03);
-    EXPECT_NEAR((scaled.box.y2 - scaled.box.y1) / 24.0, 5.0 / 7.0, 0.05);
-    // The high-score rows: a name centred on y = 24p + 50 stays inside the field that name entry
-    // clears, 24p + 40 to 24p + 65 (descenders included).
-    screen.clearPage();
-    screen.drawText(70, 98, "Jury gq_");
-    const Ink row = ink();
-    EXPECT_GE(row.box.y1, 88);
-    EXPECT_LE(row.box.y2, 113);
+    compactRow(70, 98, "ORVEX");
+    const Ink compact = ink();
+    EXPECT_NEAR(screen.textWidth(narrow), naturalWidth * 5.0 / 7.0, 1.0);
+    EXPECT_NEAR((compact.box.x2 - compact.box.x1) / double(natural.box.x2 - natural.box.x1),
+                5.0 / 7.0, 0.03);
+    // Down, the capitals stand 16 pixels instead of 24, their centre on the point.
+    EXPECT_EQ(screen.textHeight(), 16);
+    EXPECT_EQ(compact.box.y1, 98 - 8);
+    EXPECT_EQ(compact.box.y2, 98 + 8);
+    // The widest glyphs advance 21 units, 12 pixels, where they would take 26 (M) and 34 (m).
+    EXPECT_EQ(screen.textWidth("MMMMMMMMMM"), 120);
+    EXPECT_EQ(screen.textWidth("mmmmmmmmmm"), 120);
 
     screen.setTextStyle(Font::Triplex, 4);
-    EXPECT_EQ(screen.textWidth(name), naturalWidth);
+    EXPECT_EQ(screen.textWidth(narrow), naturalWidth);
+    EXPECT_EQ(screen.textHeight(), 24);
 }
 
-// Name entry clears x 70 to 360 before it redraws a name: 23 typed letters and the cursor must
-// stay inside, or Backspace would leave pieces of old letters behind.
-TEST_F(TextDrawing, A23LetterNameAndItsCursorFitTheNameField) {
-    for (const char* name :
-         {"ABCDEFGHIJKLMNOPQRSTUVW_", "abcdefghijklmnopqrstuvw_", "Pqrstuvwxyz ABCDEFGHIJK_"}) {
+// The lines of the high-score table are 24 pixels apart, and name entry clears 24p + 40 to
+// 24p + 65 around the line at 24p + 50: whatever a line holds, its ink must keep to the rows
+// that neither neighbour's clearing touches, 24p + 42 to 24p + 63, or typing a name in one line
+// would rub out the edges of the next.
+TEST_F(TextDrawing, EveryByteOfTheCompactFaceKeepsToItsLinesRows) {
+    for (int place : {1, 4, 10}) {
+        const int y = 24 * place + 50;
+        for (int c = 0; c < 256; ++c) {
+            screen.clearPage();
+            compactRow(70, y, std::string(3, static_cast<char>(c)));
+            const Ink got = ink();
+            if (got.pixels == 0) continue;
+            SCOPED_TRACE(testing::Message() << "place " << place << ", byte " << c);
+            EXPECT_GE(got.box.y1, y - 8);
+            EXPECT_LE(got.box.y2, y + 13);
+        }
+    }
+}
+
+// Name entry clears x 70 to 360 before it redraws a name: whatever 23 characters are typed, they
+// and the cursor after them must stay inside, or Backspace would leave pieces of them behind.
+TEST_F(TextDrawing, Any23CharactersAndTheCursorFitTheNameField) {
+    std::vector<std::string> names = {"ABCDEFGHIJKLMNOPQRSTUVW_", "abcdefghijklmnopqrstuvw_",
+                                      "@&%MWmw+-=<>~HNUhnu#GBD_"};
+    for (int c = 0; c < 256; ++c) names.push_back(std::string(23, static_cast<char>(c)) + "_");
+    for (const std::string& name : names) {
         screen.clearPage();
-        screen.setTextStyle(Font::Triplex, 4);
-        screen.setUserCharSize(5, 7, 5, 7);
-        screen.setTextJustify(H::Left, V::Centre);
-        screen.drawText(70, 98, name);
+        compactRow(70, 98, name);
         const Ink got = ink();
-        EXPECT_GE(got.box.x1, 70) << name;
-        EXPECT_LE(got.box.x2, 360) << name;
+        SCOPED_TRACE(testing::Message() << "byte " << int(static_cast<unsigned char>(name[0])));
+        EXPECT_GE(got.box.x1, 70);
+        EXPECT_LE(got.box.x2, 360);
+    }
+}
+
+struct AccentCase {
+    unsigned char byte;
+    char base;
+    bool below;  // the cedilla hangs under the letter; every other accent stands over it
+};
+
+// At the natural size, so that every unit shows: each accented letter of code page 437 draws its
+// base letter's pixels (the small i without its dot) and the accent's in a band of its own over
+// the letter (under it for the cedilla), in the middle of the letter, and advances as far.
+TEST_F(TextDrawing, AccentedLettersAreTheirBaseLetterWithTheAccentStrokedOverIt) {
+    const AccentCase cases[] = {
+        {0x80, 'C', true},  {0x81, 'u', false}, {0x82, 'e', false}, {0x83, 'a', false},
+        {0x84, 'a', false}, {0x85, 'a', false}, {0x86, 'a', false}, {0x87, 'c', true},
+        {0x88, 'e', false}, {0x89, 'e', false}, {0x8A, 'e', false}, {0x8B, 'i', false},
+        {0x8C, 'i', false}, {0x8D, 'i', false}, {0x8E, 'A', false}, {0x8F, 'A', false},
+        {0x90, 'E', false}, {0x93, 'o', false}, {0x94, 'o', false}, {0x95, 'o', false},
+        {0x96, 'u', false}, {0x97, 'u', false}, {0x98, 'y', false}, {0x99, 'O', false},
+        {0x9A, 'U', false}, {0xA0, 'a', false}, {0xA1, 'i', false}, {0xA2, 'o', false},
+        {0xA3, 'u', false}, {0xA4, 'n', false}, {0xA5, 'N', false},
+    };
+    // The top of the small letters, as the n shows it.
+    const int smallTop = draw(Font::Triplex, 4, H::Left, V::Top, 100, 100, "n").box.y1;
+    for (const AccentCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte " << int{c.byte} << " on " << c.base);
+        const Ink baseInk = draw(Font::Triplex, 4, H::Left, V::Top, 100, 100, {c.base});
+        std::vector<uint8_t> base(screen.page(0), screen.page(0) + 640 * 350);
+        if (c.base == 'i')  // its dot gives way to the accent
+            std::fill(base.begin(), base.begin() + 640 * smallTop, 0);
+        drawOnly(Font::Triplex, 4, H::Left, V::Top, 100, 100, {static_cast<char>(c.byte)});
+        Rect accent{640, 350, -1, -1};
+        for (int i = 0; i < 640 * 350; ++i) {
+            const int x = i % 640, y = i / 640;
+            if (base[i]) {
+                ASSERT_NE(screen.readPixel(x, y), 0) << "base pixel gone at " << x << "," << y;
+            }
+            if (!screen.readPixel(x, y) || base[i]) continue;
+            accent = {std::min(accent.x1, x), std::min(accent.y1, y), std::max(accent.x2, x),
+                      std::max(accent.y2, y)};
+        }
+        ASSERT_FALSE(accent.empty()) << "no accent";
+        const int letterTop = c.base == 'i' ? smallTop : baseInk.box.y1;
+        if (c.below) {
+            EXPECT_GT(accent.y1, 100 + 24 - 1);  // under the baseline
+        } else {
+            EXPECT_LT(accent.y2, letterTop - 1);  // a clear row between accent and letter
+            EXPECT_GE(accent.y1, 100 - 5);        // no higher than the brackets reach
+        }
+        EXPECT_NEAR((accent.x1 + accent.x2) / 2.0, (baseInk.box.x1 + baseInk.box.x2) / 2.0, 2.5);
+        EXPECT_EQ(screen.textWidth(std::string(1, static_cast<char>(c.byte))),
+                  screen.textWidth(std::string(1, c.base)));
+    }
+}
+
+// The letters a name can hold, ASCII's and those of the upper half, each draw a glyph of their
+// own; the rest of the upper half (box drawing, Greek, symbols) stays blank.
+TEST_F(TextDrawing, EveryLetterOfTheStrokedFontDrawsAGlyphOfItsOwn) {
+    std::vector<int> letters;
+    for (int c = 33; c <= 126; ++c) letters.push_back(c);
+    for (int c = 0x80; c <= 0x9A; ++c) letters.push_back(c);
+    for (int c : {0x9F, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xAD, 0xE1, 0xE6})
+        letters.push_back(c);
+    std::map<std::vector<uint8_t>, int> owner;
+    for (int c = 0; c < 256; ++c) {
+        drawOnly(Font::Triplex, 4, H::Left, V::Top, 100, 100, {static_cast<char>(c)});
+        const bool letter = std::find(letters.begin(), letters.end(), c) != letters.end();
+        const Ink got = ink();
+        EXPECT_EQ(got.pixels > 0, letter) << c;
+        if (!letter) continue;
+        ASSERT_GE(got.box.x1, 80) << c;
+        ASSERT_LT(got.box.x2, 180) << c;
+        ASSERT_GE(got.box.y1, 80) << c;
+        ASSERT_LT(got.box.y2, 140) << c;
+        std::vector<uint8_t> picture;
+        for (int y = 80; y < 140; ++y)
+            picture.insert(picture.end(), screen.page(0) + y * 640 + 80,
+                           screen.page(0) + y * 640 + 180);
+        const auto [it, fresh] = owner.emplace(picture, c);
+        EXPECT_TRUE(fresh) << c << " draws the glyph of " << it->second;
     }
 }
 

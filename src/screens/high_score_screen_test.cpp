@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/palette.h"
 #include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
 #include "screens/screen_test_support.h"
@@ -253,6 +254,73 @@ TEST_F(HighScoreScreen, TheCursorIsAnUnderscoreInTheNameAndTheNewRowIsWhite) {
         }
     }
 }
+
+struct FieldCase {
+    const char* what;
+    int place;
+    std::vector<Keystroke> keys;  // typed into the new entry's name, with no Enter after them
+};
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.what << " at place " << c.place;
+}
+
+class HighScoreNameField : public HighScoreScreen,
+                           public ::testing::WithParamInterface<FieldCase> {};
+
+// Name entry clears its field and redraws the name at every key. It must neither rub out any
+// part of the lines above and below it, whose names reach as high and as low as the font goes,
+// nor leave any piece of a letter or a cursor behind: the screen must be the table as it would be
+// drawn once with the name as it now stands.
+TEST_P(HighScoreNameField, RedrawsTheNameAloneAndLeavesNothingBehind) {
+    const FieldCase& c = GetParam();
+    std::string tall = "\x8E\x8F\x90\x99\x9A\xA5([{|}])$/Jgjpqy\x80\x87_Q\xA8";
+    tall.resize(25, ' ');
+    std::string file;
+    for (int place = 1; place <= 10; ++place) file += record(tall, 1100 - 100 * place, 1);
+    start(&file);
+    EXPECT_FALSE(run(1150 - 100 * c.place, 3, c.keys));
+    ASSERT_EQ(program.screen.visualPage(), 1);
+
+    HeadlessHost otherHost;
+    Program drawnOnce(otherHost, dir.path());
+    drawnOnce.highScoreTable = program.highScoreTable;
+    drawnOnce.screen.openGraphics();
+    drawnOnce.gameState.score = -1;  // ranks nowhere: the table alone, all in light red
+    EXPECT_THROW(showHighScores(drawnOnce), HeadlessIdle);
+    // Down to the last line; the prompt under it comes only after the name.
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int colour = program.screen.pixelOf(1, x, y);
+            if (colour == kWhite) colour = kLightRed;
+            ASSERT_EQ(colour, drawnOnce.screen.pixelOf(1, x, y)) << x << "," << y;
+        }
+}
+
+std::vector<Keystroke> times(int n, const std::vector<Keystroke>& keys) {
+    std::vector<Keystroke> all;
+    for (int i = 0; i < n; ++i) all.insert(all.end(), keys.begin(), keys.end());
+    return all;
+}
+
+std::vector<Keystroke> upperHalf(int from, int to) {
+    std::vector<Keystroke> keys;
+    for (int c = from; c <= to; ++c) keys.push_back(Keystroke::plain(static_cast<uint8_t>(c)));
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HighScoreNameField,
+    ::testing::Values(
+        FieldCase{"23 M, then 23 Backspaces", 1,
+                  times(23, typed("M")) + times(23, {Keystroke::plain(kKeyBackspace)})},
+        FieldCase{"23 m, then 5 Backspaces", 2,
+                  times(23, typed("m")) + times(5, {Keystroke::plain(kKeyBackspace)})},
+        FieldCase{"23 W", 5, times(23, typed("W"))},
+        FieldCase{"wide symbols, then 10 Backspaces", 9,
+                  times(3, typed("@&%+-=<>")) + times(10, {Keystroke::plain(kKeyBackspace)})},
+        FieldCase{"tall and deep letters", 4, typed("\x8E\x90([{|}])Jgjpqy\x80\x87$/Q")},
+        FieldCase{"the upper half's letters, then Backspaces", 10,
+                  upperHalf(0x80, 0x96) + times(12, {Keystroke::plain(kKeyBackspace)})}));
 
 TEST_F(HighScoreScreen, WithScoreMinus1ItOnlyShowsTheTable) {
     start();

@@ -1,7 +1,8 @@
 // fontgen: converts the system's font files into C++ tables for the game at build time.
 //   fontgen default OUT.cpp FONT.psf[.gz]...  the 8x8 bitmap font in code page 437 order, each
 //                                             glyph from the first of the fonts that has it
-//   fontgen triplex OUT.cpp FONT.jhf[.gz]     the stroked font, codes 32..126
+//   fontgen triplex OUT.cpp FONT.jhf[.gz]     the stroked font: its codes 32..126 and the
+//                                             letters of code page 437 built from them
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "cp437.h"
 #include "hershey_font.h"
+#include "latin_letters.h"
 #include "platform/font_tables.h"
 #include "psf_font.h"
 
@@ -94,31 +96,30 @@ std::string defaultFontSource(const std::vector<std::string>& sources) {
 }
 
 std::string triplexFontSource(const std::string& source) {
-    std::vector<HersheyGlyph> glyphs;
+    std::vector<HersheyGlyph> ascii;
     try {
         const std::vector<uint8_t> bytes = readFile(source);
-        glyphs =
+        ascii =
             parseJhf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const std::exception& e) {
         throw std::runtime_error(source + ": " + e.what());
     }
-    constexpr size_t kCount = tables::kTriplexLastCode - tables::kTriplexFirstCode + 1;
-    if (glyphs.size() < kCount)
-        throw std::runtime_error(source + " holds " + std::to_string(glyphs.size()) +
-                                 " glyphs, fewer than the " + std::to_string(kCount) +
+    constexpr size_t kAsciiCount = 126 - 32 + 1;
+    if (ascii.size() < kAsciiCount)
+        throw std::runtime_error(source + " holds " + std::to_string(ascii.size()) +
+                                 " glyphs, fewer than the " + std::to_string(kAsciiCount) +
                                  " of codes 32..126");
-    // Any glyphs past code 126 have no byte to be drawn for.
-    glyphs.resize(kCount);
+    // Any glyphs past code 126 are not in code page 437's order: its upper half is built below.
+    ascii.resize(kAsciiCount);
 
     std::ostringstream out;
     out << header(fileName(source));
-    for (size_t i = 0; i < kCount; ++i)
-        if (widenToStrokes(glyphs[i]))
-            out << "// Code " << i + tables::kTriplexFirstCode
-                << ": advance widened to its strokes\n";
+    for (size_t i = 0; i < kAsciiCount; ++i)
+        if (widenToStrokes(ascii[i]))
+            out << "// Code " << i + 32 << ": advance widened to its strokes\n";
 
     // The capital H stands on the baseline and reaches the cap line.
-    const HersheyGlyph& capital = glyphs['H' - tables::kTriplexFirstCode];
+    const HersheyGlyph& capital = ascii['H' - 32];
     int capLine = 1000, baseline = -1000;
     for (const auto& stroke : capital.strokes)
         for (const auto& [x, y] : stroke) {
@@ -127,10 +128,30 @@ std::string triplexFontSource(const std::string& source) {
         }
     if (capLine >= baseline) throw std::runtime_error(source + ": the capital H has no height");
 
+    // Code page 437 order; a byte without a glyph is a blank as wide as the space.
+    std::vector<HersheyGlyph> glyphs(tables::kTriplexGlyphCount, ascii[0]);
+    std::copy(ascii.begin(), ascii.end(), glyphs.begin() + 32);
+    int top = 1000, bottom = -1000;
+    for (const HersheyGlyph& g : ascii)
+        for (const auto& stroke : g.strokes)
+            for (const auto& [x, y] : stroke) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    for (const ComposedGlyph& c : composeLatinLetters(ascii)) {
+        for (const auto& stroke : c.glyph.strokes)
+            for (const auto& [x, y] : stroke)
+                if (y < top || y > bottom)
+                    throw std::runtime_error("byte " + std::to_string(c.byte) +
+                                             " reaches outside the font's lines");
+        glyphs[c.byte] = c.glyph;
+        out << "// Byte " << c.byte << ": built from the font's own glyphs\n";
+    }
+
     std::ostringstream points;
     std::ostringstream table;
     int first = 0;
-    for (size_t i = 0; i < kCount; ++i) {
+    for (size_t i = 0; i < glyphs.size(); ++i) {
         int count = 0;
         for (const auto& stroke : glyphs[i].strokes)
             for (size_t k = 0; k < stroke.size(); ++k) {
@@ -139,16 +160,17 @@ std::string triplexFontSource(const std::string& source) {
                 ++count;
             }
         table << "    {" << glyphs[i].left << ", " << glyphs[i].right << ", " << first << ", "
-              << count << "},  // " << i + tables::kTriplexFirstCode << "\n";
+              << count << "},  // " << i << "\n";
         first += count;
     }
     if (first == 0 || first > 65535)
         throw std::runtime_error(source + ": " + std::to_string(first) + " stroke points");
     out << "extern const StrokePoint kTriplexPoints[] = {\n" << points.str() << "};\n\n";
-    out << "const std::array<StrokeGlyph, " << kCount << "> kTriplexGlyphs = {{\n"
+    out << "const std::array<StrokeGlyph, kTriplexGlyphCount> kTriplexGlyphs = {{\n"
         << table.str() << "}};\n\n";
     out << "extern const int kTriplexCapLine = " << capLine << ";\n";
-    out << "extern const int kTriplexBaseline = " << baseline << ";\n\n";
+    out << "extern const int kTriplexBaseline = " << baseline << ";\n";
+    out << "extern const int kTriplexDescentLine = " << bottom << ";\n\n";
     out << "}  // namespace morvex::fonts\n";
     return out.str();
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cp437.h"
 #include "hershey_font.h"
+#include "latin_letters.h"
 #include "psf_font.h"
 
 namespace morvex::fontgen {
@@ -230,6 +233,105 @@ TEST(FontgenJhf, AnAdvanceNarrowerThanItsStrokesIsWidened) {
         EXPECT_EQ(g.left, c.wantLeft);
         EXPECT_EQ(g.right, c.wantRight);
     }
+}
+
+// A stand-in for the Roman font's codes 32..126: small letters a box from the small letters' top
+// to the baseline, capitals one from the cap line, the i a stem under a dot, the rest a bar.
+std::vector<HersheyGlyph> boxFont() {
+    std::vector<HersheyGlyph> glyphs(95);
+    for (int c = 32; c <= 126; ++c) {
+        HersheyGlyph& g = glyphs[c - 32];
+        g.left = -8;
+        g.right = 8;
+        const int top = c >= 'A' && c <= 'Z' ? -12 : c >= 'a' && c <= 'z' ? -5 : 0;
+        if (c != ' ') g.strokes = {{{-5, top}, {5, top}, {5, 9}, {-5, 9}, {-5, top}}};
+        if (c == 'i') g.strokes = {{{0, -5}, {0, 9}}, {{-1, -12}, {1, -12}, {1, -10}}};
+        if (c == '?') g.strokes = {{{-3, -12}, {3, -12}, {3, -3}}, {{0, 9}, {1, 9}}};
+    }
+    return glyphs;
+}
+
+struct Extent {
+    int left = 1000, top = 1000, right = -1000, bottom = -1000;
+};
+Extent extentOf(const std::vector<std::vector<std::pair<int, int>>>& strokes) {
+    Extent e;
+    for (const auto& s : strokes)
+        for (const auto& [x, y] : s) {
+            e.left = std::min(e.left, x);
+            e.right = std::max(e.right, x);
+            e.top = std::min(e.top, y);
+            e.bottom = std::max(e.bottom, y);
+        }
+    return e;
+}
+
+const HersheyGlyph& composed(const std::vector<ComposedGlyph>& glyphs, int byte) {
+    for (const ComposedGlyph& c : glyphs)
+        if (c.byte == byte) return c.glyph;
+    throw std::runtime_error("byte " + std::to_string(byte) + " not built");
+}
+
+TEST(FontgenLatinLetters, AccentsStandClearOverTheLetterInItsMiddleAndTheCedillaUnderIt) {
+    const std::vector<HersheyGlyph> font = boxFont();
+    const std::vector<ComposedGlyph> letters = composeLatinLetters(font);
+    const struct {
+        int byte;
+        char base;
+        int lowest, highest;  // the accent's extent down the glyph
+    } cases[] = {
+        // Over a small letter: from y -8 up to -12; a dieresis's dots sit as high as the i's.
+        {0x82, 'e', -8, -12},
+        {0xA4, 'n', -8, -12},
+        {0x81, 'u', -10, -12},
+        // Over a capital: two units clear, up to -16.
+        {0x8E, 'A', -14, -16},
+        {0x90, 'E', -14, -16},
+        {0xA5, 'N', -14, -16},
+        // The cedilla: from the baseline down.
+        {0x87, 'c', 15, 9},
+        {0x80, 'C', 15, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byte);
+        const HersheyGlyph& base = font[c.base - 32];
+        const HersheyGlyph& g = composed(letters, c.byte);
+        ASSERT_GT(g.strokes.size(), base.strokes.size());
+        EXPECT_TRUE(std::equal(base.strokes.begin(), base.strokes.end(), g.strokes.begin()));
+        const Extent accent = extentOf({g.strokes.begin() + base.strokes.size(), g.strokes.end()});
+        EXPECT_EQ(accent.bottom, c.lowest);
+        EXPECT_EQ(accent.top, c.highest);
+        EXPECT_LE(std::abs(accent.left + accent.right), 1);  // the box letters' middle is x 0
+        EXPECT_EQ(g.left, base.left);
+        EXPECT_EQ(g.right, base.right);
+    }
+}
+
+TEST(FontgenLatinLetters, AnAccentedIDropsItsDotAndTheInvertedMarksAreTurned) {
+    const std::vector<HersheyGlyph> font = boxFont();
+    const std::vector<ComposedGlyph> letters = composeLatinLetters(font);
+    // i with a dieresis: the stem and the two dots, but not the i's own dot.
+    const HersheyGlyph& iDieresis = composed(letters, 0x8B);
+    EXPECT_EQ(iDieresis.strokes.front(), font['i' - 32].strokes.front());
+    for (const auto& stroke : iDieresis.strokes) EXPECT_NE(stroke, font['i' - 32].strokes.back());
+    // The inverted question mark: the bar at the foot, the hook at the baseline.
+    const Extent turned = extentOf(composed(letters, 0xA8).strokes);
+    EXPECT_EQ(turned.top, -12);
+    EXPECT_EQ(turned.bottom, 9);
+    EXPECT_EQ(composed(letters, 0xA8).strokes[1],
+              (std::vector<std::pair<int, int>>{{0, -12}, {-1, -12}}));
+}
+
+TEST(FontgenLatinLetters, FailsNamingALetterTheFontLacks) {
+    std::vector<HersheyGlyph> font = boxFont();
+    font['u' - 32].strokes.clear();
+    try {
+        composeLatinLetters(font);
+        ADD_FAILURE() << "no failure without a u";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("'u'"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(composeLatinLetters(std::vector<HersheyGlyph>(40)), std::runtime_error);
 }
 
 }  // namespace
