@@ -7,6 +7,7 @@ namespace morvex {
 struct ToneChange {
     int64_t atUs;
     int hz;  // 0: silence
+    bool operator==(const ToneChange&) const = default;
 };
 
 }  // namespace morvex

@@ -446,7 +446,7 @@ void GameBot::checkPreview(GameReport& report) {
 void GameBot::checkAmoebaAndTone(GameReport& report) {
     if (options_.amoeba() == 0 && sim_.program().amoebaState.counter != 0)
         fail(report, "the amoeba is at work with the amoeba off");
-    const auto& tones = sim_.host().toneLog();
+    const ToneHistory& tones = sim_.host().tones();
     if (!tones.empty() && tones.back().hz != 0)
         fail(report, "a tone of " + std::to_string(tones.back().hz) + " Hz goes on into the turn");
 }

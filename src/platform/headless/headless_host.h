@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/tone_history.h"
 #include "platform/host.h"
 #include "platform/tone_change.h"
 
@@ -46,7 +47,10 @@ class HeadlessHost : public Host {
     // While the program is parked: the keystrokes waiting in its keyboard buffer.
     size_t keysInBuffer() const;
 
-    const std::vector<ToneChange>& toneLog() const { return tones_; }
+    // Every tone change since the start, compactly: long runs stay small in memory.
+    const ToneHistory& tones() const { return tones_; }
+    // The same as a list, for the tests' short runs.
+    std::vector<ToneChange> toneLog() const { return tones_.changes(); }
     const std::string& output() const { return outputText_; }
     bool displayOpen() const { return displayOpen_; }
 
@@ -60,7 +64,7 @@ class HeadlessHost : public Host {
     int64_t nowUs() override { return nowUs_; }
     void pump(KeyQueue& keys) override;
     void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
-    void setTone(int64_t atUs, int hz) override { tones_.push_back({atUs, hz}); }
+    void setTone(int64_t atUs, int hz) override { tones_.append({atUs, hz}); }
     uint32_t clockSeed() override { return seed_; }
     void writeOutput(std::string_view text) override;
 
@@ -72,7 +76,7 @@ class HeadlessHost : public Host {
     bool displayOpen_ = false;
     int64_t nowUs_ = 0;
     std::multimap<int64_t, Keystroke> scheduled_;
-    std::vector<ToneChange> tones_;
+    ToneHistory tones_;
     std::function<void(std::string_view)> output_;
     std::string outputText_;
 

@@ -1,9 +1,11 @@
 #include "platform/headless/sim_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
 #include "app/program.h"
+#include "platform/tone_synth.h"
 
 namespace morvex {
 
@@ -75,17 +77,6 @@ std::string stateJson(const Program& p, int64_t clockUs) {
     return o.str();
 }
 
-std::string toneLogText(const std::vector<ToneChange>& log) {
-    std::string text;
-    char line[64];
-    for (const ToneChange& t : log) {
-        std::snprintf(line, sizeof line, "%lld.%03lld %d\n", static_cast<long long>(t.atUs / 1000),
-                      static_cast<long long>(t.atUs % 1000), t.hz);
-        text += line;
-    }
-    return text;
-}
-
 bool writeTextFile(const std::string& path, const std::string& text) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -93,30 +84,87 @@ bool writeTextFile(const std::string& path, const std::string& text) {
     return std::fclose(file) == 0 && ok;
 }
 
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate) {
-    std::string data;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) data += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto put16 = [&](uint16_t v) {
-        data += static_cast<char>(v & 0xFF);
-        data += static_cast<char>(v >> 8);
-    };
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    data += "RIFF";
-    put32(36 + bytes);
-    data += "WAVEfmt ";
-    put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
-    put32(static_cast<uint32_t>(sampleRate));
-    put32(static_cast<uint32_t>(sampleRate) * 2);
-    put16(2);
-    put16(16);
-    data += "data";
-    put32(bytes);
-    for (int16_t s : samples) put16(static_cast<uint16_t>(s));
-    return writeTextFile(path, data);
+bool writeToneLog(const std::string& path, const ToneHistory& tones) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = true;
+    tones.forEach([&](const ToneChange& t) {
+        ok = std::fprintf(file, "%lld.%03lld %d\n", static_cast<long long>(t.atUs / 1000),
+                          static_cast<long long>(t.atUs % 1000), t.hz) > 0 &&
+             ok;
+    });
+    return std::fclose(file) == 0 && ok;
+}
+
+namespace {
+
+void put16(std::string& data, uint16_t v) {
+    data += static_cast<char>(v & 0xFF);
+    data += static_cast<char>(v >> 8);
+}
+
+void put32(std::string& data, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Renders the synthesiser on to sample `until`, writing the samples as they come.
+class WavWriter {
+  public:
+    explicit WavWriter(FILE* file) : file_(file) {}
+
+    void renderTo(int64_t until) {
+        while (synth_.position() < until) {
+            const auto count =
+                static_cast<size_t>(std::min<int64_t>(until - synth_.position(), kChunkSamples));
+            synth_.render(samples_.data(), count);
+            bytes_.clear();
+            for (size_t i = 0; i < count; ++i) put16(bytes_, static_cast<uint16_t>(samples_[i]));
+            ok_ = std::fwrite(bytes_.data(), 1, bytes_.size(), file_) == bytes_.size() && ok_;
+        }
+    }
+    ToneSynth& synth() { return synth_; }
+    bool ok() const { return ok_; }
+
+  private:
+    static constexpr size_t kChunkSamples = 4800;
+    FILE* file_;
+    ToneSynth synth_;
+    std::vector<int16_t> samples_ = std::vector<int16_t>(kChunkSamples);
+    std::string bytes_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+bool writeToneWav(const std::string& path, const ToneHistory& tones, int64_t endUs) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const int64_t total = toneSampleAt(std::max<int64_t>(0, endUs));
+    const auto bytes = static_cast<uint32_t>(total * 2);
+    std::string header = "RIFF";
+    put32(header, 36 + bytes);
+    header += "WAVEfmt ";
+    put32(header, 16);
+    put16(header, 1);  // PCM
+    put16(header, 1);  // mono
+    put32(header, kToneSampleRate);
+    put32(header, kToneSampleRate * 2);
+    put16(header, 2);
+    put16(header, 16);
+    header += "data";
+    put32(header, bytes);
+    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    // The headless clock stamps the changes in time order, so each one can be handed to the
+    // synthesiser just before the sample at which it falls, as if all had been given at once.
+    WavWriter writer(file);
+    tones.forEach([&](const ToneChange& t) {
+        const int64_t at = toneSampleAt(t.atUs);
+        writer.renderTo(std::min(at, total));
+        writer.synth().setTone(at, t.hz);
+    });
+    writer.renderTo(total);
+    ok = writer.ok() && ok;
+    return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace morvex

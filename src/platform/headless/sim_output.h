@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tone_change.h"
+#include "platform/headless/tone_history.h"
 
 namespace morvex {
 
@@ -13,8 +13,11 @@ struct Program;
 // The clock as milliseconds with up to three decimals, trailing zeros dropped.
 std::string formatMs(int64_t us);
 std::string stateJson(const Program& program, int64_t clockUs);
-std::string toneLogText(const std::vector<ToneChange>& log);
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate);
+// The tone log: a line "MS.UUU HZ" for every change since the start.
+bool writeToneLog(const std::string& path, const ToneHistory& tones);
+// The tones from time 0 to endUs as a mono 16-bit WAV file at kToneSampleRate. Both files are
+// written as they are made, so hours of a run need no more memory than a second of it.
+bool writeToneWav(const std::string& path, const ToneHistory& tones, int64_t endUs);
 bool writeTextFile(const std::string& path, const std::string& text);
 
 }  // namespace morvex

@@ -7,7 +7,6 @@
 #include "app/program.h"
 #include "platform/headless/png_image.h"
 #include "platform/headless/sim_output.h"
-#include "platform/tone_synth.h"
 
 namespace morvex {
 
@@ -90,12 +89,10 @@ bool SimRunner::execute(const SimCommand& command, std::string& error) {
             if (writeTextFile(command.file, stateJson(p, host_.nowUs()))) return true;
             break;
         case SimCommand::Kind::Tones:
-            if (writeTextFile(command.file, toneLogText(host_.toneLog()))) return true;
+            if (writeToneLog(command.file, host_.tones())) return true;
             break;
         case SimCommand::Kind::Wav:
-            if (writeWav(command.file, renderToneLog(host_.toneLog(), host_.nowUs()),
-                         kToneSampleRate))
-                return true;
+            if (writeToneWav(command.file, host_.tones(), host_.nowUs())) return true;
             break;
     }
     error = "cannot write '" + command.file + "'";

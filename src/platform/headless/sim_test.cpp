@@ -1,8 +1,12 @@
 // End-to-end runs of the whole program through morvex-sim.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/headless/sim_runner.h"
+#include "platform/tone_synth.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
 
@@ -153,6 +157,50 @@ TEST(Sim, StandardInputAnswersEachCommandWithTheClock) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output.substr(0, 12), "ok 40\nok 42\n") << r.output;
     EXPECT_NE(r.output.find("status: exited 1 at 52 ms"), std::string::npos) << r.output;
+}
+
+// The two sound files of a run hold every change since the start, however it is kept: the text
+// line by line, and the WAV the whole log rendered at once, after a RIFF header.
+TEST(Sim, TonesAndWavHoldEveryChangeSinceTheStart) {
+    TempDir dir;
+    SimRunner sim({dir.path(), 3, false});
+    std::string error;
+    // Clicks among the options screen's frames, then a game with its effects and the sound box.
+    for (const char* line :
+         {"wait 300", "key Space", "wait 40", "key Space", "wait 13", "key Space Down Space",
+          "wait 700", "key Enter", "wait 900", "key Ctrl-S", "wait 200", "key Ctrl-S", "wait 200",
+          "key Down", "wait 3000", "key Esc", "wait 400", "key Space", "wait 100"})
+        ASSERT_TRUE(sim.executeLine(line, error)) << line << ": " << error;
+    ASSERT_TRUE(sim.executeLine("tones " + dir.file("t.txt"), error)) << error;
+    ASSERT_TRUE(sim.executeLine("wav " + dir.file("t.wav"), error)) << error;
+
+    const std::vector<ToneChange> log = sim.host().toneLog();
+    int sounding = 0;
+    std::string text;
+    for (const ToneChange& t : log) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%lld.%03lld %d\n", static_cast<long long>(t.atUs / 1000),
+                      static_cast<long long>(t.atUs % 1000), t.hz);
+        text += line;
+        sounding += t.hz != 0;
+    }
+    EXPECT_GE(sounding, 3) << "the clicks and the game's tones are in the log";
+    EXPECT_EQ(dir.read("t.txt"), text);
+
+    const std::vector<int16_t> samples = renderToneLog(log, sim.clockUs());
+    ASSERT_EQ(static_cast<int64_t>(samples.size()), sim.clockUs() * kToneSampleRate / 1000000);
+    const std::string wav = dir.read("t.wav");
+    ASSERT_EQ(wav.size(), 44 + 2 * samples.size());
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    size_t differ = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const auto got = static_cast<int16_t>(static_cast<uint8_t>(wav[44 + 2 * i]) |
+                                              static_cast<uint8_t>(wav[45 + 2 * i]) << 8);
+        differ += got != samples[i];
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace
