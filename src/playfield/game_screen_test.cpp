@@ -170,16 +170,6 @@ struct TextCase {
     int colour;
 };
 
-bool fontsDraw() {
-    PlayfieldProgram probe;
-    probe.program.screen.setTextStyle(Font::Default, 1);
-    probe.program.screen.drawText(100, 100, "0");
-    for (int y = 80; y < 120; ++y)
-        for (int x = 80; x < 120; ++x)
-            if (probe.program.screen.pixelOf(0, x, y) != 0) return true;
-    return false;
-}
-
 // Every glyph pixel that the text makes alone on a blank page is on the game screen, in its
 // colour: a wrong font, size, anchor, justification or colour leaves glyph pixels missing.
 void expectText(const PlayfieldProgram& game, const TextCase& t) {
@@ -197,7 +187,7 @@ void expectText(const PlayfieldProgram& game, const TextCase& t) {
             if (game.program.screen.pixelOf(0, x, y) != t.colour) ++missing;
         }
     }
-    EXPECT_GT(glyphPixels, 0) << t.text;
+    ASSERT_GT(glyphPixels, 0) << "\"" << t.text << "\" draws nothing to compare with";
     EXPECT_EQ(missing, 0) << "\"" << t.text << "\" at " << t.x << "," << t.y;
 }
 
@@ -215,7 +205,6 @@ std::vector<TextCase> labelTexts(int level) {
 }
 
 TEST(GameScreenTexts, AreWrittenWithTheirFontsAndAnchors) {
-    if (!fontsDraw()) GTEST_SKIP() << "drawText draws no glyphs yet";
     using H = HorizontalJustify;
     using V = VerticalJustify;
     PlayfieldProgram game;
@@ -232,7 +221,6 @@ TEST(GameScreenTexts, AreWrittenWithTheirFontsAndAnchors) {
 }
 
 TEST(GameScreenTexts, LeaveOutTheTitleAndTheNextLabelWhenTheirPanelsAreAbsent) {
-    if (!fontsDraw()) GTEST_SKIP() << "drawText draws no glyphs yet";
     PlayfieldProgram game;
     game.program.gameSettings.blockSet = 3;
     game.program.gameSettings.showNext = 0;
@@ -249,7 +237,16 @@ TEST(GameScreenTexts, LeaveOutTheTitleAndTheNextLabelWhenTheirPanelsAreAbsent) {
 
 struct GarbageCase {
     int boardShape, startHeight, garbageRows;
+    int cellWidth, cellHeight;
 };
+
+// A garbage cell's pixel at (dx, dy) inside a w x h cell of fill colour c: the fill, with the
+// edge colour c + 8 along the bottom two lines and the right two columns, both running to the
+// cell's edges except that the inner bottom line leaves the left column in the fill.
+int garbagePixel(int dx, int dy, int w, int h, int c) {
+    const bool edge = dy == h - 1 || (dy == h - 2 && dx >= 1) || dx >= w - 2;
+    return edge ? c + 8 : c;
+}
 
 class StartingGarbage : public ::testing::TestWithParam<GarbageCase> {};
 
@@ -265,18 +262,21 @@ TEST_P(StartingGarbage, FillsTheBottomRowsCellByCellFromTheSeed) {
     game.program.gameSettings.boardShape = static_cast<int16_t>(c.boardShape);
     game.program.gameSettings.startHeight = static_cast<int16_t>(c.startHeight);
     drawGameScreen(game.program);
+    EXPECT_EQ(game.program.cellGeometry.cellWidth, c.cellWidth);
+    EXPECT_EQ(game.program.cellGeometry.cellHeight, c.cellHeight);
 
-    setCellGeometry(expected.program, c.boardShape);
-    EXPECT_EQ(game.program.cellGeometry.cellWidth, expected.program.cellGeometry.cellWidth);
-    EXPECT_EQ(game.program.cellGeometry.cellHeight, expected.program.cellGeometry.cellHeight);
-    const int w = expected.program.cellGeometry.cellWidth;
-    const int h = expected.program.cellGeometry.cellHeight;
+    // The colour every pixel of the well should have: 0 but for the garbage cells.
+    const int w = c.cellWidth, h = c.cellHeight;
+    std::vector<int> well(180 * 350, 0);
     int cells = 0;
     for (int r = 1; r <= c.garbageRows; ++r) {
-        for (int col = 0; col < wellColumns(expected.program); ++col) {
+        for (int col = 0; col < 180 / w; ++col) {
             if (expected.program.console.random(50) <= 30) continue;
             const int colour = expected.program.console.random(7) + 1;
-            drawGarbageCell(expected.program, 230 + col * w, 350 - r * h, colour);
+            for (int dy = 0; dy < h; ++dy)
+                for (int dx = 0; dx < w; ++dx)
+                    well[(350 - r * h + dy) * 180 + col * w + dx] =
+                        garbagePixel(dx, dy, w, h, colour);
             ++cells;
         }
     }
@@ -286,22 +286,28 @@ TEST_P(StartingGarbage, FillsTheBottomRowsCellByCellFromTheSeed) {
 
     for (int y = 0; y < 350; ++y)
         for (int x = 230; x <= 409; ++x)
-            ASSERT_EQ(game.program.screen.pixelOf(0, x, y),
-                      expected.program.screen.pixelOf(0, x, y))
+            ASSERT_EQ(game.program.screen.pixelOf(0, x, y), well[y * 180 + x - 230])
                 << x << "," << y;
     EXPECT_EQ(game.program.console.random(1 << 30), expected.program.console.random(1 << 30))
         << "the garbage took a different number of draws";
 }
 
 std::vector<GarbageCase> garbageCases() {
-    // Garbage rows for 1/5, 1/3, 1/2 and 2/3 of each board's rows.
-    const int table[5][4] = {
-        {5, 8, 12, 16}, {10, 16, 25, 33}, {2, 4, 7, 9}, {7, 11, 17, 23}, {5, 8, 12, 16}};
+    // Each board's cell size, and its garbage rows for 1/5, 1/3, 1/2 and 2/3 of its rows.
+    const struct {
+        int cellWidth, cellHeight;
+        int rows[4];
+    } boards[5] = {{18, 14, {5, 8, 12, 16}},
+                   {10, 7, {10, 16, 25, 33}},
+                   {30, 25, {2, 4, 7, 9}},
+                   {20, 10, {7, 11, 17, 23}},
+                   {10, 14, {5, 8, 12, 16}}};
     std::vector<GarbageCase> cases;
     for (int shape = 0; shape < 5; ++shape) {
-        cases.push_back({shape, 0, 0});
+        const auto& b = boards[shape];
+        cases.push_back({shape, 0, 0, b.cellWidth, b.cellHeight});
         for (int height = 1; height <= 4; ++height)
-            cases.push_back({shape, height, table[shape][height - 1]});
+            cases.push_back({shape, height, b.rows[height - 1], b.cellWidth, b.cellHeight});
     }
     return cases;
 }
