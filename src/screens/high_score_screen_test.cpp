@@ -17,6 +17,7 @@ namespace morvex {
 namespace {
 
 using testing::countColour;
+using testing::ReferenceScreen;
 using testing::TempDir;
 
 const std::string kDefaultName = "*** Morvex ***           ";
@@ -332,9 +333,28 @@ TEST_F(HighScoreScreen, WithScoreMinus1ItOnlyShowsTheTable) {
         const int y = 24 * place + 50;
         EXPECT_GT(countColour(screen, 1, 0, y - 6, 639, y + 6, 12), 0) << place;
     }
-    EXPECT_GT(countColour(screen, 1, 200, 0, 440, 40, 10), 0);    // "High Scores"
-    EXPECT_GT(countColour(screen, 1, 60, 55, 110, 65, 9), 0);     // "Name"
-    EXPECT_GT(countColour(screen, 1, 200, 330, 440, 340, 6), 0);  // the prompt
+    // The whole page as the titles, the ten default rows in light red and the prompt look.
+    using H = HorizontalJustify;
+    using V = VerticalJustify;
+    ReferenceScreen ref;
+    ref.clear();
+    ref.colour(10).text(Font::Triplex, 4, H::Centre, V::Centre, 320, 20, "High Scores");
+    ref.colour(9)
+        .text(Font::Default, 1, H::Centre, V::Centre, 85, 60, "Name")
+        .text(Font::Default, 1, H::Centre, V::Centre, 470, 60, "Score")
+        .text(Font::Default, 1, H::Centre, V::Centre, 580, 60, "Lines");
+    ref.colour(12).scaled(5, 7, 5, 7);
+    for (int place = 1; place <= 10; ++place) {
+        const int y = 24 * place + 50;
+        ref.text(Font::Triplex, 4, H::Right, V::Centre, 40, y, std::to_string(place))
+            .text(Font::Triplex, 4, H::Right, V::Centre, 50, y, ".")
+            .text(Font::Triplex, 4, H::Left, V::Centre, 70, y, kDefaultName)
+            .text(Font::Triplex, 4, H::Right, V::Centre, 500, y, "100")
+            .text(Font::Triplex, 4, H::Right, V::Centre, 600, y, "1");
+    }
+    ref.colour(6).unscaled();
+    ref.text(Font::Default, 1, H::Centre, V::Centre, 320, 335, "<<< Press a key. >>>");
+    EXPECT_EQ(testing::pixelsDiffering(screen, 1, ref), 0);
     EXPECT_EQ(dir.read("hiscores.mvx"), defaultFile());
 }
 

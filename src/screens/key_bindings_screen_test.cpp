@@ -88,8 +88,30 @@ TEST_F(KeyScreen, ShowsTheDefaultsByNameAndHighlightsTheFirstPrompt) {
     EXPECT_EQ(program.screen.activePage(), 1);
     const char* names[5] = {"LtArr", "RtArr", "Enter", "DnArr", "UpArr"};
     for (int b = 0; b < 5; ++b) expectBox(b, names[b], b == 0);
-    EXPECT_GT(countColour(program.screen, 1, 200, 5, 440, 35, 14), 0);   // "Redefine keys"
-    EXPECT_GT(countColour(program.screen, 1, 100, 50, 220, 70, 11), 0);  // "Move left"
+    // Around the boxes' insides the page is the title, the five labels and the outlines.
+    using H = HorizontalJustify;
+    using V = VerticalJustify;
+    ReferenceScreen ref;
+    ref.clear();
+    ref.colour(14).text(Font::Triplex, 4, H::Centre, V::Centre, 320, 20, "Redefine keys");
+    ref.colour(11)
+        .text(Font::Triplex, 4, H::Centre, V::Centre, 160, 60, "Move left")
+        .text(Font::Triplex, 4, H::Centre, V::Centre, 480, 60, "Move right")
+        .text(Font::Triplex, 4, H::Centre, V::Centre, 320, 130, "Rotate")
+        .text(Font::Triplex, 4, H::Centre, V::Centre, 320, 200, "Drop piece")
+        .text(Font::Triplex, 4, H::Centre, V::Centre, 320, 270, "Speed down");
+    ref.screen.setDrawColour(11);
+    for (const Box& box : kBoxes)
+        ref.screen.drawRectangle(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+    int wrong = 0;
+    for (int y = 0; y < ScreenServices::kHeight; ++y)
+        for (int x = 0; x < ScreenServices::kWidth; ++x) {
+            bool inside = false;
+            for (const Box& box : kBoxes)
+                inside |= x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+            wrong += !inside && program.screen.pixelOf(1, x, y) != ref.screen.pixelOf(0, x, y);
+        }
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(countColour(program.screen, 1, 0, 300, 118, 326, 15), 0);  // the workspace is clear
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,12 +26,28 @@ class ReferenceScreen {
         screen.setActivePage(0);
         screen.clearPage();
     }
-    // Draws text in white on page 0, over what is there, in the given style.
+    // The texts that follow are drawn in colour c (white until then).
+    ReferenceScreen& colour(int c) {
+        colour_ = c;
+        return *this;
+    }
+    // The texts that follow are drawn at a user size of mx/dx of their style's width and my/dy
+    // of its height (setUserCharSize), until unscaled.
+    ReferenceScreen& scaled(int mx, int dx, int my, int dy) {
+        scale_ = std::array<int, 4>{mx, dx, my, dy};
+        return *this;
+    }
+    ReferenceScreen& unscaled() {
+        scale_.reset();
+        return *this;
+    }
+    // Draws text on page 0, over what is there, in the given style.
     ReferenceScreen& text(Font font, int size, HorizontalJustify h, VerticalJustify v, int x, int y,
                           std::string_view s) {
         screen.setTextStyle(font, size);
+        if (scale_) screen.setUserCharSize((*scale_)[0], (*scale_)[1], (*scale_)[2], (*scale_)[3]);
         screen.setTextJustify(h, v);
-        screen.setDrawColour(15);
+        screen.setDrawColour(colour_);
         screen.drawText(x, y, s);
         return *this;
     }
@@ -43,7 +61,22 @@ class ReferenceScreen {
 
     HeadlessHost host;
     ScreenServices screen{host};
+
+  private:
+    int colour_ = 15;
+    std::optional<std::array<int, 4>> scale_;
 };
+
+// The pixels of a page that differ from the reference's page 0 in an inclusive rectangle.
+inline int pixelsDiffering(const ScreenServices& screen, int page, const ReferenceScreen& ref,
+                           int x1 = 0, int y1 = 0, int x2 = ScreenServices::kWidth - 1,
+                           int y2 = ScreenServices::kHeight - 1) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += screen.pixelOf(page, x, y) != ref.screen.pixelOf(0, x, y);
+    return n;
+}
 
 // Counts the pixels of a colour in an inclusive rectangle of a page.
 inline int countColour(const ScreenServices& screen, int page, int x1, int y1, int x2, int y2,
