@@ -104,9 +104,12 @@ class GameWindowTest : public ::testing::Test {
         return xdotool(command + " " + std::to_string(window_) + (rest.empty() ? "" : " " + rest));
     }
     // Keys go to the window that has the focus; without a window manager the test gives it.
+    // A key that xdotool could not send fails the test: the game never saw it.
     void key(const std::string& keys) {
-        onWindow("windowfocus --sync");
-        xdotool("key " + keys);
+        const CommandResult focus = onWindow("windowfocus --sync");
+        EXPECT_EQ(focus.status, 0) << "windowfocus: " << focus.output;
+        const CommandResult sent = xdotool("key " + keys);
+        EXPECT_EQ(sent.status, 0) << "key " << keys << ": " << sent.output;
     }
 
     // Waits up to three seconds for the window to show the picture; "" when it does, else what

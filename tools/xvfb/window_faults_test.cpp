@@ -141,9 +141,13 @@ TEST_F(WindowFaults, FocusLostWithAKeyHeldAndRegainedTheGameGoesOn) {
     ASSERT_TRUE(startGame()) << gameOutput();
     key("Return");
     std::this_thread::sleep_for(200ms);
-    onWindow("windowfocus --sync");
-    xdotool("keydown Left");
+    ASSERT_EQ(onWindow("windowfocus --sync").status, 0);
+    testing::XClient x(server_->display());
+    ASSERT_TRUE(x.connected());
+    ASSERT_FALSE(x.keyHeld("Left"));
+    ASSERT_EQ(xdotool("keydown Left").status, 0);
     std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(x.keyHeld("Left")) << "the key is not held while the focus goes";
     // The root window: the only window at depth 0, its number on a line of its own.
     std::istringstream lines(xdotool("search --maxdepth 0 ''").output);
     std::string root;
@@ -152,7 +156,8 @@ TEST_F(WindowFaults, FocusLostWithAKeyHeldAndRegainedTheGameGoesOn) {
     ASSERT_FALSE(root.empty());
     ASSERT_EQ(xdotool("windowfocus --sync " + root).status, 0);
     std::this_thread::sleep_for(300ms);
-    xdotool("keyup Left");
+    ASSERT_EQ(xdotool("keyup Left").status, 0);
+    EXPECT_FALSE(x.keyHeld("Left"));
     std::this_thread::sleep_for(300ms);
     key("Escape");
     std::this_thread::sleep_for(300ms);

@@ -1,6 +1,6 @@
-// A small X client for the window tests: asks a window to close as a window manager does, and
-// reads back the pixels it shows. Xlib is loaded at run time, so the tests need it only where
-// they run.
+// A small X client for the window tests: asks a window to close as a window manager does, reads
+// back the pixels it shows, and tells whether the server holds a key down. Xlib is loaded at run
+// time, so the tests need it only where they run.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -33,6 +33,9 @@ class XClient {
         open_ = load(getImage_, "XGetImage") && open_;
         open_ = load(getGeometry_, "XGetGeometry") && open_;
         open_ = load(setErrorHandler_, "XSetErrorHandler") && open_;
+        open_ = load(queryKeymap_, "XQueryKeymap") && open_;
+        open_ = load(stringToKeysym_, "XStringToKeysym") && open_;
+        open_ = load(keysymToKeycode_, "XKeysymToKeycode") && open_;
         if (!open_) return;
         // Xlib's own handler would end the whole test run at the first refused request.
         setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
@@ -61,6 +64,15 @@ class XClient {
         const Status sent = sendEvent_(display_, window, False, NoEventMask, &event);
         flush_(display_);
         return sent != 0;
+    }
+
+    // Whether the server holds the named key (an X keysym name such as "Left") down now.
+    bool keyHeld(const char* name) {
+        if (!display_) return false;
+        const KeyCode code = keysymToKeycode_(display_, stringToKeysym_(name));
+        char keys[32] = {};
+        if (code == 0 || !queryKeymap_(display_, keys)) return false;
+        return (keys[code / 8] >> (code % 8)) & 1;
     }
 
     // The window must lie wholly on the screen.
@@ -104,6 +116,9 @@ class XClient {
     Status (*getGeometry_)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
                            unsigned int*, unsigned int*) = nullptr;
     int (*(*setErrorHandler_)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*) = nullptr;
+    int (*queryKeymap_)(Display*, char*) = nullptr;
+    KeySym (*stringToKeysym_)(const char*) = nullptr;
+    KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
 };
 
 }  // namespace morvex::testing
