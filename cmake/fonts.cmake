@@ -28,22 +28,40 @@ foreach(font IN LISTS MORVEX_BITMAP_FONTS)
 endforeach()
 morvex_require_font("${MORVEX_STROKED_FONT}" MORVEX_STROKED_FONT hershey-fonts-data)
 
-add_executable(morvex_fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
-target_include_directories(morvex_fontgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(morvex_fontgen PRIVATE ZLIB::ZLIB)
+if(CMAKE_CROSSCOMPILING)
+  # The converter runs here, on the build machine: it is built with this machine's compiler, not
+  # with the one that builds the game.
+  find_program(MORVEX_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+  set(MORVEX_FONTGEN ${CMAKE_BINARY_DIR}/host-tools/morvex_fontgen)
+  file(GLOB MORVEX_FONTGEN_HEADERS ${CMAKE_SOURCE_DIR}/tools/fontgen/*.h)
+  add_custom_command(
+    OUTPUT ${MORVEX_FONTGEN}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
+    COMMAND ${MORVEX_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src
+            ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp -lz -o ${MORVEX_FONTGEN}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp ${MORVEX_FONTGEN_HEADERS}
+            ${CMAKE_SOURCE_DIR}/src/platform/font_tables.h
+    COMMENT "Building the font converter for the build machine"
+    VERBATIM)
+else()
+  add_executable(morvex_fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
+  target_include_directories(morvex_fontgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(morvex_fontgen PRIVATE ZLIB::ZLIB)
+  set(MORVEX_FONTGEN morvex_fontgen)
+endif()
 
 set(MORVEX_FONT_DIR ${CMAKE_BINARY_DIR}/generated/fonts)
 file(MAKE_DIRECTORY ${MORVEX_FONT_DIR})
 add_custom_command(
   OUTPUT ${MORVEX_FONT_DIR}/default_font.cpp
-  COMMAND morvex_fontgen default ${MORVEX_FONT_DIR}/default_font.cpp ${MORVEX_BITMAP_FONTS}
-  DEPENDS morvex_fontgen ${MORVEX_BITMAP_FONTS}
+  COMMAND ${MORVEX_FONTGEN} default ${MORVEX_FONT_DIR}/default_font.cpp ${MORVEX_BITMAP_FONTS}
+  DEPENDS ${MORVEX_FONTGEN} ${MORVEX_BITMAP_FONTS}
   COMMENT "Converting the bitmap font"
   VERBATIM)
 add_custom_command(
   OUTPUT ${MORVEX_FONT_DIR}/triplex_font.cpp
-  COMMAND morvex_fontgen triplex ${MORVEX_FONT_DIR}/triplex_font.cpp ${MORVEX_STROKED_FONT}
-  DEPENDS morvex_fontgen ${MORVEX_STROKED_FONT}
+  COMMAND ${MORVEX_FONTGEN} triplex ${MORVEX_FONT_DIR}/triplex_font.cpp ${MORVEX_STROKED_FONT}
+  DEPENDS ${MORVEX_FONTGEN} ${MORVEX_STROKED_FONT}
   COMMENT "Converting the stroked font"
   VERBATIM)
 
