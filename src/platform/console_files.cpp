@@ -29,6 +29,7 @@ enum Site : uint16_t {
     kSiteClose = 0x027C,
     kSiteRename = 0x02A0,
     kSiteFlushDirectory = 0x02C4,
+    kSiteStore = 0x02E8,
     kSiteNotOpen = 0x0300,
 };
 
@@ -204,7 +205,8 @@ void ConsoleFiles::failWrite(const WriteFailure& failure) {
 
 void ConsoleFiles::createFile(std::string_view name) {
     if (mode_ != FileMode::None) fatalFileError(kErrorTooManyOpenFiles, kSiteCreate);
-    if (const auto failure = writer_.open(pathOf(name))) failWrite(*failure);
+    writePath_ = pathOf(name);
+    if (const auto failure = writer_.open(writePath_)) failWrite(*failure);
     mode_ = FileMode::Writing;
 }
 
@@ -241,6 +243,8 @@ void ConsoleFiles::closeFile() {
     if (mode_ != FileMode::Writing) fatalFileError(kErrorFileNotOpen, kSiteNotOpen);
     mode_ = FileMode::None;
     if (const auto failure = writer_.commit()) failWrite(*failure);
+    if (const int stored = host_.storeFile(writePath_))
+        fatalFileError(errorNumberOf(stored, true), kSiteStore);
 }
 
 }  // namespace morvex

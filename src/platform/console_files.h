@@ -67,6 +67,7 @@ class ConsoleFiles {
     FileMode mode_ = FileMode::None;
     int fd_ = -1;  // the file being read
     FileWriter writer_{calls_};
+    std::string writePath_;  // the file being written
     std::vector<uint8_t> readBuffer_;
     size_t readPos_ = 0;
     bool readEof_ = false;

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/console_services.h"
 #include "platform/headless/headless_host.h"
 #include "platform/program_exit.h"
 #include "testing/faulty_system_calls.h"
+#include "testing/read_file.h"
 #include "testing/temp_dir.h"
 
 namespace morvex {
@@ -209,6 +213,83 @@ TEST_F(Files, AFullDiskEndsWith101AndTheMessage) {
               101);
     EXPECT_EQ(host.output(), "Runtime error 101 at 0001:0234.\r\n");
     EXPECT_FALSE(dir.exists("f"));
+}
+
+// A host that keeps the files elsewhere: it records each path it is given to store with what
+// the file holds at that moment, and answers with storeError.
+struct StoringHost : HeadlessHost {
+    std::vector<std::string> stored;
+    std::vector<std::string> contents;
+    int storeError = 0;
+    int storeFile(const std::string& path) override {
+        stored.push_back(path);
+        contents.push_back(testing::readFile(path));
+        return storeError;
+    }
+};
+
+struct StoredFiles : ::testing::Test {
+    testing::TempDir dir;
+    StoringHost host;
+    testing::FaultySystemCalls calls;
+    ConsoleServices console{host, dir.path(), &calls};
+
+    int save(const char* name, const char* text) {
+        try {
+            console.createFile(name);
+            console.writeText(text);
+            console.closeFile();
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+};
+
+// The host is handed the file once it is there whole, and only after a save: a read is no save.
+TEST_F(StoredFiles, TheHostStoresEachCompletedSaveOnce) {
+    dir.write("a", "old");
+    EXPECT_EQ(save("a", "one"), -1);
+    EXPECT_EQ(save("b", "two"), -1);
+    console.openForReading("a");
+    console.closeFile();
+    ASSERT_EQ(host.stored.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(host.stored[0]), std::filesystem::path(dir.file("a")));
+    EXPECT_EQ(std::filesystem::path(host.stored[1]), std::filesystem::path(dir.file("b")));
+    EXPECT_EQ(host.contents, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(StoredFiles, ASaveThatFailsBeforeItIsWholeIsNotStored) {
+    for (const FileStep step : {FileStep::Write, FileStep::Flush, FileStep::Rename}) {
+        calls.inject(FileFault{step, 1, ENOSPC});
+        EXPECT_EQ(save("a", "one"), 101) << nameOf(step);
+    }
+    EXPECT_TRUE(host.stored.empty());
+}
+
+TEST_F(StoredFiles, AStoreThatFailsEndsTheProgramAsAFailedWriteDoes) {
+    const struct {
+        int errnoValue;
+        int status;
+        const char* message;
+    } cases[] = {
+        {ENOSPC, 101, "Runtime error 101 at 0001:02E8.\r\n"},
+        {EACCES, 5, "Runtime error 005 at 0001:02E8.\r\n"},
+    };
+    for (const auto& c : cases) {
+        StoringHost failing;
+        failing.storeError = c.errnoValue;
+        ConsoleServices files{failing, dir.path()};
+        int status = -1;
+        try {
+            files.createFile("a");
+            files.closeFile();
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(failing.output(), c.message);
+    }
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ class Host {
 
     // The program's standard output.
     virtual void writeOutput(std::string_view text) = 0;
+
+    // A file of the game's directory has just been written whole at path. A host that keeps the
+    // files in storage of its own stores the new bytes there before the game goes on. Returns 0,
+    // or the errno of a failure, which ends the program as a failed write does.
+    virtual int storeFile(const std::string& path) {
+        (void)path;
+        return 0;
+    }
 };
 
 }  // namespace morvex
