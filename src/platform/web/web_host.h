@@ -1,0 +1,43 @@
+// The host of the game in a web page: the page's canvas shows the visual page, its keyboard
+// comes through the desktop's PC keyboard, its clock stands still while the page is hidden, its
+// speaker is an audio worklet, and the two files live in the browser's storage.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/pc_keyboard.h"
+
+namespace morvex {
+
+class WebHost : public Host {
+  public:
+    // The directory of the in-memory file system that the page fills from storage.
+    static constexpr const char* kDirectory = "/morvex";
+
+    void attachScreen(ScreenServices& screen) override { screen_ = &screen; }
+    bool openDisplay(std::string& reason) override;
+    void closeDisplay() override;
+    int64_t nowUs() override;
+    void pump(KeyQueue& keys) override;
+    void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
+    void setTone(int64_t atUs, int hz) override;
+    uint32_t clockSeed() override;
+    void writeOutput(std::string_view text) override;
+    int storeFile(const std::string& path) override;
+
+    // Shows the end of the program in the page, with what it printed and its exit status.
+    void showEnd(int status);
+
+  private:
+    void takeInput(KeyQueue& keys);
+    void present();
+
+    ScreenServices* screen_ = nullptr;
+    bool displayOpen_ = false;
+    PcKeyboard keyboard_;
+    std::string output_;
+};
+
+}  // namespace morvex
