@@ -3,3 +3,5 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-
                 console-setup-linux hershey-fonts-data)
 TEST_PACKAGES=(googletest libgtest-dev xvfb xdotool xauth)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The web version: Debian's emscripten builds it, Debian's Chromium runs its tests.
+WEB_PACKAGES=(emscripten chromium)
