@@ -1,5 +1,6 @@
 // The game in a web page: the whole program on the web host, in the directory that the page
 // fills from the browser's storage; its end is shown in the page.
+#include "app/main_loop.h"
 #include "app/program.h"
 #include "platform/web/web_host.h"
 
