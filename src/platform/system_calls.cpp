@@ -3,9 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace morvex {
@@ -76,7 +76,16 @@ ssize_t SystemCalls::readlink(const char* path, char* buffer, size_t size) {
 }
 
 ssize_t SystemCalls::getrandom(void* buffer, size_t size, unsigned flags) {
-    return ::getrandom(buffer, size, flags);
+    (void)flags;  // the file services ask for the default source only
+    // getentropy is in every C library the game is built with, the web build's too, which lacks
+    // getrandom; it gives at most 256 bytes a call.
+    auto* at = static_cast<unsigned char*>(buffer);
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min<size_t>(size - done, 256);
+        if (::getentropy(at + done, n) != 0) return -1;
+        done += n;
+    }
+    return static_cast<ssize_t>(size);
 }
 
 bool SystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {

@@ -58,7 +58,7 @@ test('a save that the browser storage refuses ends the program with the run-time
     // The first run creates the high-score file before it opens the graphics screen.
     await page.goto(`${session.url}?seed=3`);
     const end = await web.programEnd(page);
-    assert.equal(end.output, 'Runtime error 101 at 0001:02C4.\n');
+    assert.equal(end.output, 'Runtime error 101 at 0001:02E8.\n');
     assert.equal(end.title, 'Morvex has ended (exit status 101).');
     assert.equal(end.canvasShown, false);
     await context.close();
