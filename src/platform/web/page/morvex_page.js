@@ -116,6 +116,11 @@ var MorvexPage = (function () {
         keyArrived() {
             if (this.current && this.current.wakeOnKey) this.end(this.current);
         },
+        // A hidden page's timers are held back by the browser, for as much as a minute: shown
+        // again, the game looks at its clock at once rather than when its timer comes.
+        shown() {
+            if (this.current) this.end(this.current);
+        },
     };
 
     // The speaker: an audio worklet that runs the desktop's tone stream. Browsers let a page
@@ -297,6 +302,7 @@ var MorvexPage = (function () {
         } else {
             clock.show();
             if (!ended) sound.show();
+            waiting.shown();
         }
     });
     if (document.hidden) clock.hide();
