@@ -141,3 +141,31 @@ async function decodeRgbPng(png) {
     await page.close();
     return {width: result.width, height: result.height, data: Buffer.from(result.data, 'base64')};
 }
+
+test('the canvas is drawn only when the picture changes, and at most once a display refresh', async () => {
+    const {context, page} = await web.openGame(session);
+    const framesIn = async (ms) => {
+        const before = await page.evaluate(() => MorvexPage.picture.frames);
+        const rafs = await page.evaluate((wait) => new Promise((resolve) => {
+            let count = 0;
+            const end = performance.now() + wait;
+            const tick = () => {
+                ++count;
+                if (performance.now() < end) requestAnimationFrame(tick);
+                else resolve(count);
+            };
+            requestAnimationFrame(tick);
+        }), ms);
+        return {drawn: await page.evaluate(() => MorvexPage.picture.frames) - before, rafs};
+    };
+    // The spinners turn every frame of the options screen, faster than the display refreshes.
+    const spinning = await framesIn(1000);
+    assert.ok(spinning.drawn > spinning.rafs / 2, `${spinning.drawn} pictures in ${spinning.rafs} refreshes`);
+    assert.ok(spinning.drawn <= spinning.rafs + 1, `${spinning.drawn} pictures in ${spinning.rafs} refreshes`);
+    // The high-score table stands still while it waits for a key.
+    await page.keyboard.press('F1');
+    await page.waitForTimeout(600);
+    const still = await framesIn(1000);
+    await context.close();
+    assert.equal(still.drawn, 0);
+});
