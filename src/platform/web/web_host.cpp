@@ -79,7 +79,6 @@ void WebHost::setTone(int64_t atUs, int hz) {
 }
 
 void WebHost::writeOutput(std::string_view text) {
-    output_.append(text);
     pageWrite(text.data(), static_cast<int>(text.size()));
 }
 

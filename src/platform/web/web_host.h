@@ -37,7 +37,6 @@ class WebHost : public Host {
     ScreenServices* screen_ = nullptr;
     bool displayOpen_ = false;
     PcKeyboard keyboard_;
-    std::string output_;
 };
 
 }  // namespace morvex
