@@ -100,6 +100,28 @@ async function main() {
         await context.close();
     }
 
+    const rootPid = findBrowserPid();
+    // For scale: a bare canvas of the same size and place that changes the spinners' strip at
+    // every display refresh, and nothing else.
+    const bare = await session.browser.newContext({viewport: {width: 1280, height: 960}});
+    const barePage = await bare.newPage();
+    await barePage.setContent(`<body style="margin:0;background:#000">
+        <canvas id="c" width="640" height="350"
+                style="width:1280px;height:960px;image-rendering:pixelated"></canvas><script>
+        const context = document.getElementById('c').getContext('2d', {alpha: false});
+        const strip = context.createImageData(590, 31);
+        let frame = 0;
+        const draw = () => {
+            strip.data.fill(++frame & 1 ? 255 : 0);
+            context.putImageData(strip, 25, 5);
+            requestAnimationFrame(draw);
+        };
+        requestAnimationFrame(draw);
+        </script>`);
+    await barePage.waitForTimeout(1000);
+    const bareCpu = await cpuShare(rootPid, barePage);
+    await bare.close();
+
     // The processor time of the whole browser: its own process, the page's, the GPU's.
     const context = await session.browser.newContext({viewport: {width: 1280, height: 960}});
     await context.addInitScript(instrument);
@@ -107,7 +129,6 @@ async function main() {
     await page.goto(`${session.url}?seed=3`);
     await web.waitForFirstPicture(page);
     await page.waitForTimeout(1000);
-    const rootPid = findBrowserPid();
     const optionsCpu = await cpuShare(rootPid, page);
     await page.keyboard.press('Enter');
     await page.waitForTimeout(500);
@@ -138,7 +159,7 @@ async function main() {
     await session.close();
 
     const figures = {
-        bytes, files, firstPictureMs: median(firstPictures), optionsCpu, fallingCpu,
+        bytes, files, firstPictureMs: median(firstPictures), optionsCpu, fallingCpu, bareCpu,
         keyMs: median(latencies), keyMaxMs: Math.max(...latencies), atNextFrame, keys: latencies.length,
     };
     writeReport(figures);
@@ -183,7 +204,9 @@ function writeReport(f) {
         `| Keys shown at the first animation frame after them | ${f.atNextFrame} of ${f.keys} | all: ${goal(f.atNextFrame === f.keys)} |`,
         '',
         'The options screen redraws its spinners at every display refresh; headless Chromium paints',
-        'the scaled canvas in software, which a browser with a graphics card leaves to it.',
+        'the scaled canvas in software, which a browser with a graphics card leaves to it. For scale,',
+        `a bare canvas of the same size whose spinners' strip changes at every refresh, and nothing`,
+        `else, costs ${f.bareCpu.toFixed(1)}% of a core here.`,
         kEnd,
         '',
     ].join('\n');
