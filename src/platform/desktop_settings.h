@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tone_synth.h"
+
 namespace morvex {
 
 enum class ScaleMode : uint8_t { Fit, Integer };
 enum class KeyRepeatMode : uint8_t { Pc, Desktop, Off };
 
-// The square wave sounds at 18% of full scale unless the player asks for more or less.
-inline constexpr int kDefaultVolumePercent = 18;
 inline constexpr int kMaxVolumePercent = 100;
 
 struct DesktopSettings {

@@ -59,6 +59,8 @@ NamedCode codeOf(NamedKey key) {
             return {false, kKeyBackspace};
         case NamedKey::Tab:
             return {false, kKeyTab};
+        case NamedKey::Space:
+            return {false, kKeySpace};
         default:
             break;
     }

@@ -38,6 +38,8 @@ enum class NamedKey : uint8_t {
     Escape,
     Backspace,
     Tab,
+    // The keyboard's space bar types its character as text; a controller's button stands for it.
+    Space,
 };
 
 // One key going down, or repeating while held.

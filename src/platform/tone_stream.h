@@ -23,6 +23,8 @@ class ToneStream {
     static constexpr int64_t kResyncSamples = kToneSampleRate / 50;
     static constexpr int64_t kSlewDivisor = 64;
 
+    explicit ToneStream(int amplitude = kToneAmplitude) : synth_(amplitude) {}
+
     // From the game's thread: from atUs of the program clock on, sound hz (0: silence).
     void setTone(int64_t atUs, int hz);
     // From the device's thread: the next count samples, asked for at nowUs of the program clock.

@@ -44,14 +44,15 @@ void ToneSynth::render(int16_t* out, size_t count) {
         } else {
             gain_ = std::max(gain_ - 1, 0);
         }
-        out[i] = static_cast<int16_t>(lastSign_ * kToneAmplitude * gain_ / kToneRampSamples);
+        out[i] = static_cast<int16_t>(lastSign_ * amplitude_ * gain_ / kToneRampSamples);
         ++position_;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(next));
 }
 
-std::vector<int16_t> renderToneLog(const std::vector<ToneChange>& log, int64_t endUs) {
-    ToneSynth synth;
+std::vector<int16_t> renderToneLog(const std::vector<ToneChange>& log, int64_t endUs,
+                                   int amplitude) {
+    ToneSynth synth(amplitude);
     for (const ToneChange& change : log) synth.setTone(toneSampleAt(change.atUs), change.hz);
     std::vector<int16_t> samples(static_cast<size_t>(toneSampleAt(std::max<int64_t>(0, endUs))));
     synth.render(samples.data(), samples.size());

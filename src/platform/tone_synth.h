@@ -12,8 +12,14 @@ namespace morvex {
 
 // 48 kHz divides into whole milliseconds, so a 7 ms step is exactly 336 samples.
 inline constexpr int kToneSampleRate = 48000;
-// The loudest sample of the square wave: well below full scale, like a small speaker.
-inline constexpr int kToneAmplitude = 5900;
+// The loudest sample of the square wave at a volume in percent of full scale.
+inline constexpr int kToneFullScale = 32767;
+constexpr int toneAmplitudeOf(int volumePercent) {
+    return (kToneFullScale * volumePercent + 50) / 100;
+}
+// By default well below full scale, like a small speaker.
+inline constexpr int kDefaultVolumePercent = 18;
+inline constexpr int kToneAmplitude = toneAmplitudeOf(kDefaultVolumePercent);
 // Samples over which a tone rises from silence or sinks back to it: one millisecond. A pitch
 // stopped before it has sounded that long still sounds that long, at full volume once risen,
 // before it sinks: started and stopped at once it is heard as a short tick, as the speaker's
@@ -28,7 +34,9 @@ constexpr int64_t toneSampleAt(int64_t atUs) {
 
 class ToneSynth {
   public:
-    ToneSynth() { pending_.reserve(256); }
+    explicit ToneSynth(int amplitude = kToneAmplitude) : amplitude_(amplitude) {
+        pending_.reserve(256);
+    }
 
     // From sample index atSample on, sound hz (0: silence). A time already rendered means now.
     void setTone(int64_t atSample, int hz);
@@ -51,6 +59,7 @@ class ToneSynth {
     // The pitch has sounded a ramp's length at full volume: a stop may begin to sink it.
     bool heard() const;
 
+    int amplitude_;
     std::vector<Pending> pending_;
     int64_t position_ = 0;
     int hz_ = 0;
@@ -68,6 +77,7 @@ class ToneSynth {
 };
 
 // The whole log rendered from time 0 to endUs, as mono samples at kToneSampleRate.
-std::vector<int16_t> renderToneLog(const std::vector<ToneChange>& log, int64_t endUs);
+std::vector<int16_t> renderToneLog(const std::vector<ToneChange>& log, int64_t endUs,
+                                   int amplitude = kToneAmplitude);
 
 }  // namespace morvex

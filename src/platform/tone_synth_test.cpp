@@ -158,6 +158,25 @@ TEST(ToneSynth, ReachesFullVolumeAfterTheStartRampAndStaysModest) {
     EXPECT_LT(loudest, 32767 / 4);
 }
 
+struct VolumeCase {
+    int percent;
+    int loudest;
+};
+
+class ToneVolume : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(ToneVolume, TheLoudestSampleIsThatShareOfFullScale) {
+    const std::vector<int16_t> samples =
+        renderToneLog({{0, 500}}, 10000, toneAmplitudeOf(GetParam().percent));
+    int loudest = 0;
+    for (int16_t s : samples) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    EXPECT_EQ(loudest, GetParam().loudest);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToneSynth, ToneVolume,
+                         ::testing::Values(VolumeCase{0, 0}, VolumeCase{18, 5898},
+                                           VolumeCase{50, 16384}, VolumeCase{100, 32767}));
+
 // The SDL host feeds the synthesiser in small buffers, with changes arriving between them; that
 // must sound exactly like the whole log rendered at once.
 TEST(ToneSynth, StreamingInBuffersSoundsLikeTheRenderedLog) {

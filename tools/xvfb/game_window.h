@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -45,14 +46,61 @@ inline std::vector<uint8_t> headlessPicture(const std::vector<std::string>& scri
     return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
 }
 
-// Where a 1280x960 window differs from the picture, or "" when it shows it block for block.
-inline std::string mismatch(const WindowPicture& p, const std::vector<uint8_t>& expected) {
-    if (p.width != 1280 || p.height != 960)
+// Where the 640x350 picture must stand in a window of the given size, and a description of what
+// is wrong with a picture captured from it (empty when nothing is).
+struct Layout {
+    int windowW, windowH;
+    int pictureX, pictureY, pictureW, pictureH;
+};
+
+inline std::string pictureFault(const WindowPicture& p, const Layout& l) {
+    std::ostringstream fault;
+    if (p.width != l.windowW || p.height != l.windowH) {
+        fault << "window " << p.width << "x" << p.height;
+        return fault.str();
+    }
+    // Where each of the 640 columns and 350 rows begins: within one such block, one colour.
+    std::vector<bool> columnStarts(p.width + 1, false), rowStarts(p.height + 1, false);
+    for (int x = 0; x <= 640; ++x) columnStarts[l.pictureX + x * l.pictureW / 640] = true;
+    for (int y = 0; y <= 350; ++y) rowStarts[l.pictureY + y * l.pictureH / 350] = true;
+    bool anyLit = false;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = p.at(x, y);
+            const bool inside = x >= l.pictureX && x < l.pictureX + l.pictureW && y >= l.pictureY &&
+                                y < l.pictureY + l.pictureH;
+            if (!inside) {
+                if (c == 0) continue;
+                fault << "bar pixel " << x << "," << y << " is lit";
+                return fault.str();
+            }
+            anyLit |= c != 0;
+            if (std::find(kPaletteRgb.begin(), kPaletteRgb.end(), c) == kPaletteRgb.end()) {
+                fault << "pixel " << x << "," << y << " is " << std::hex << c
+                      << ", no palette colour";
+                return fault.str();
+            }
+            if ((!columnStarts[x] && c != p.at(x - 1, y)) ||
+                (!rowStarts[y] && c != p.at(x, y - 1))) {
+                fault << "pixel " << x << "," << y << " differs within its block";
+                return fault.str();
+            }
+        }
+    }
+    if (!anyLit) return "the picture is black";
+    return "";
+}
+
+// Where a window laid out as l differs from the picture, or "" when it shows it block for block.
+inline std::string mismatch(const WindowPicture& p, const std::vector<uint8_t>& expected,
+                            const Layout& l = {1280, 960, 0, 0, 1280, 960}) {
+    if (p.width != l.windowW || p.height != l.windowH)
         return "window " + std::to_string(p.width) + "x" + std::to_string(p.height);
     for (int y = 0; y < ScreenServices::kHeight; ++y) {
         for (int x = 0; x < ScreenServices::kWidth; ++x) {
             const uint32_t want = kPaletteRgb[expected[y * ScreenServices::kWidth + x]];
-            const uint32_t got = p.at(x * 1280 / 640, y * 960 / 350);
+            const uint32_t got = p.at(l.pictureX + x * l.pictureW / ScreenServices::kWidth,
+                                      l.pictureY + y * l.pictureH / ScreenServices::kHeight);
             if (got != want) {
                 std::ostringstream out;
                 out << "pixel " << x << "," << y << ": " << std::hex << got << " for " << want;
@@ -83,14 +131,19 @@ class GameWindowTest : public ::testing::Test {
     }
 
     // Starts the game against this test's server with the variables of set; false when no
-    // window came.
+    // window; args: the game's command line. The settings file is looked for in an empty
+    // directory, unless set names another.
     bool startGame(const std::string& audioDriver = "dummy",
-                   std::map<std::string, std::string> set = {}) {
+                   std::map<std::string, std::string> set = {},
+                   const std::vector<std::string>& args = {}) {
         set["DISPLAY"] = server_->display();
         set["SDL_AUDIODRIVER"] = audioDriver;
-        game_ = std::make_unique<ChildProcess>(std::vector<std::string>{kGamePath}, gameDir_.path(),
-                                               set, kOtherDisplays, outputDir_.file("stdout"),
-                                               outputDir_.file("stderr"));
+        set.emplace("XDG_CONFIG_HOME", configDir_.path());
+        std::vector<std::string> argv = {kGamePath};
+        argv.insert(argv.end(), args.begin(), args.end());
+        game_ =
+            std::make_unique<ChildProcess>(argv, gameDir_.path(), set, kOtherDisplays,
+                                           outputDir_.file("stdout"), outputDir_.file("stderr"));
         const CommandResult found = xdotool("search --sync --name '^Morvex$'");
         window_ = std::strtoul(found.output.c_str(), nullptr, 10);
         return window_ != 0;
@@ -112,16 +165,17 @@ class GameWindowTest : public ::testing::Test {
         EXPECT_EQ(sent.status, 0) << "key " << keys << ": " << sent.output;
     }
 
-    // Waits up to three seconds for the window to show the picture; "" when it does, else what
-    // was last wrong.
-    std::string waitForPicture(const std::vector<uint8_t>& expected) {
+    // Waits up to three seconds for the window to show the picture laid out as l; "" when it
+    // does, else what was last wrong.
+    std::string waitForPicture(const std::vector<uint8_t>& expected,
+                               const Layout& l = {1280, 960, 0, 0, 1280, 960}) {
         XClient x(server_->display());
         if (!x.connected()) return "no X connection";
         std::string fault = "no capture";
         for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
              std::chrono::steady_clock::now() < until;) {
             WindowPicture picture;
-            if (x.capture(window_, picture)) fault = mismatch(picture, expected);
+            if (x.capture(window_, picture)) fault = mismatch(picture, expected, l);
             if (fault.empty()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -133,6 +187,7 @@ class GameWindowTest : public ::testing::Test {
 
     TempDir gameDir_;
     TempDir outputDir_;
+    TempDir configDir_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<ChildProcess> game_;
     unsigned long window_ = 0;

@@ -25,6 +25,8 @@ using testing::ChildProcess;
 using testing::CommandResult;
 using testing::kGamePath;
 using testing::kOtherDisplays;
+using testing::Layout;
+using testing::pictureFault;
 using testing::programInstalled;
 using testing::readFile;
 using testing::runCommand;
@@ -71,51 +73,6 @@ TEST_F(GameWindow, ClosingTheWindowEndsWithStatus1) {
     EXPECT_EQ(gameDir_.names(), std::vector<std::string>{"hiscores.mvx"});
 }
 
-// Where the 640x350 picture must stand in a window of the given size, and a description of what
-// is wrong with a picture captured from it (empty when nothing is).
-struct Layout {
-    int windowW, windowH;
-    int pictureX, pictureY, pictureW, pictureH;
-};
-
-std::string pictureFault(const WindowPicture& p, const Layout& l) {
-    std::ostringstream fault;
-    if (p.width != l.windowW || p.height != l.windowH) {
-        fault << "window " << p.width << "x" << p.height;
-        return fault.str();
-    }
-    // Where each of the 640 columns and 350 rows begins: within one such block, one colour.
-    std::vector<bool> columnStarts(p.width + 1, false), rowStarts(p.height + 1, false);
-    for (int x = 0; x <= 640; ++x) columnStarts[l.pictureX + x * l.pictureW / 640] = true;
-    for (int y = 0; y <= 350; ++y) rowStarts[l.pictureY + y * l.pictureH / 350] = true;
-    bool anyLit = false;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t c = p.at(x, y);
-            const bool inside = x >= l.pictureX && x < l.pictureX + l.pictureW && y >= l.pictureY &&
-                                y < l.pictureY + l.pictureH;
-            if (!inside) {
-                if (c == 0) continue;
-                fault << "bar pixel " << x << "," << y << " is lit";
-                return fault.str();
-            }
-            anyLit |= c != 0;
-            if (std::find(kPaletteRgb.begin(), kPaletteRgb.end(), c) == kPaletteRgb.end()) {
-                fault << "pixel " << x << "," << y << " is " << std::hex << c
-                      << ", no palette colour";
-                return fault.str();
-            }
-            if ((!columnStarts[x] && c != p.at(x - 1, y)) ||
-                (!rowStarts[y] && c != p.at(x, y - 1))) {
-                fault << "pixel " << x << "," << y << " differs within its block";
-                return fault.str();
-            }
-        }
-    }
-    if (!anyLit) return "the picture is black";
-    return "";
-}
-
 TEST_F(GameWindow, ShowsThePictureAt4To3ScaledByBlocksAndLetterboxed) {
     EXPECT_NE(xdotool("getwindowgeometry " + std::to_string(window_)).output.find("1280x960"),
               std::string::npos)
@@ -128,7 +85,7 @@ TEST_F(GameWindow, ShowsThePictureAt4To3ScaledByBlocksAndLetterboxed) {
         {1280, 960, 0, 0, 1280, 960},     // the default: the picture fills the window
         {1280, 800, 107, 0, 1066, 800},   // wider than 4:3: bars left and right
         {1000, 1000, 0, 125, 1000, 750},  // taller: bars above and below
-        {500, 300, 50, 0, 400, 300},      // smaller than the picture: rows and columns drop out
+        {800, 480, 80, 0, 640, 480},      // the least height: one window column for each
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(std::to_string(l.windowW) + "x" + std::to_string(l.windowH));

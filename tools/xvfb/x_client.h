@@ -1,6 +1,7 @@
 // A small X client for the window tests: asks a window to close as a window manager does, reads
-// back the pixels it shows, and tells whether the server holds a key down. Xlib is loaded at run
-// time, so the tests need it only where they run.
+// back the pixels it shows and the least size it asks for, tells whether the server holds a key
+// down, and sets the server's key repeat. Xlib is loaded at run time, so the tests need it only
+// where they run.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,6 +37,8 @@ class XClient {
         open_ = load(queryKeymap_, "XQueryKeymap") && open_;
         open_ = load(stringToKeysym_, "XStringToKeysym") && open_;
         open_ = load(keysymToKeycode_, "XKeysymToKeycode") && open_;
+        open_ = load(getWMNormalHints_, "XGetWMNormalHints") && open_;
+        open_ = load(setAutoRepeatRate_, "XkbSetAutoRepeatRate") && open_;
         if (!open_) return;
         // Xlib's own handler would end the whole test run at the first refused request.
         setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
@@ -73,6 +76,27 @@ class XClient {
         char keys[32] = {};
         if (code == 0 || !queryKeymap_(display_, keys)) return false;
         return (keys[code / 8] >> (code % 8)) & 1;
+    }
+
+    // The least size the window asks a window manager to keep it at; false when it asks none.
+    bool minimumSize(unsigned long window, int& width, int& height) {
+        if (!display_) return false;
+        XSizeHints hints{};
+        long supplied = 0;
+        if (!getWMNormalHints_(display_, window, &hints, &supplied) || !(hints.flags & PMinSize))
+            return false;
+        width = hints.min_width;
+        height = hints.min_height;
+        return true;
+    }
+
+    // The server's own repeat of a held key: after delayMs, every intervalMs.
+    bool setKeyRepeat(unsigned delayMs, unsigned intervalMs) {
+        constexpr unsigned kCoreKeyboard = 0x100;
+        if (!display_ || !setAutoRepeatRate_(display_, kCoreKeyboard, delayMs, intervalMs))
+            return false;
+        flush_(display_);
+        return true;
     }
 
     // The window must lie wholly on the screen.
@@ -119,6 +143,8 @@ class XClient {
     int (*queryKeymap_)(Display*, char*) = nullptr;
     KeySym (*stringToKeysym_)(const char*) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
+    Status (*getWMNormalHints_)(Display*, Window, XSizeHints*, long*) = nullptr;
+    Bool (*setAutoRepeatRate_)(Display*, unsigned int, unsigned int, unsigned int) = nullptr;
 };
 
 }  // namespace morvex::testing

@@ -1,10 +1,78 @@
-// The game: the whole program on the SDL host, in the current directory.
+// The game: the whole program on the SDL host. The command line is read before anything else, so
+// that --help, --version and a mistake touch no file and open no window; then the settings file,
+// then the directory of the game's two files.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "app/main_loop.h"
 #include "app/program.h"
+#include "platform/command_line.h"
+#include "platform/desktop_paths.h"
+#include "platform/desktop_settings.h"
 #include "platform/sdl/sdl_host.h"
 
-int main() {
-    morvex::SdlHost host;
-    morvex::Program program(host, ".");
+namespace {
+
+constexpr int kStatusMistake = 2;
+constexpr int kStatusNoDirectory = 1;
+
+const char* environmentVariable(const char* name) {
+    return std::getenv(name);
+}
+
+// The settings file, if there is one; each bad line is named on the standard error and left out.
+morvex::DesktopSettings readSettingsFile() {
+    morvex::DesktopSettings settings;
+    const std::string path = morvex::settingsFilePath(environmentVariable);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return settings;
+    std::ostringstream text;
+    text << file.rdbuf();
+    for (const morvex::SettingsProblem& problem : morvex::applySettingsFile(settings, text.str()))
+        std::fprintf(stderr, "morvex: %s:%d: %s (line ignored)\n", path.c_str(), problem.line,
+                     problem.message.c_str());
+    return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const morvex::CommandLine line =
+        morvex::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (line.action) {
+        case morvex::CommandLine::Action::Help:
+            std::fputs(morvex::helpText().c_str(), stdout);
+            return 0;
+        case morvex::CommandLine::Action::Version:
+            std::printf("morvex %s\n", MORVEX_VERSION);
+            return 0;
+        case morvex::CommandLine::Action::Mistake:
+            std::fprintf(stderr, "morvex: %s\n%s", line.mistake.c_str(),
+                         morvex::usageLine().c_str());
+            return kStatusMistake;
+        case morvex::CommandLine::Action::Play:
+            break;
+    }
+    morvex::DesktopSettings settings = readSettingsFile();
+    for (const auto& [name, value] : line.settings) morvex::applySetting(settings, name, value);
+
+    // Started from a terminal the game keeps its files where it is started, as the original did;
+    // from the menu, or asked to, in its own data directory.
+    std::string directory = ".";
+    if (line.dataDirGiven) {
+        directory = line.dataDir.empty() ? morvex::standardDataDirectory(environmentVariable)
+                                         : line.dataDir;
+        const std::string wrong = morvex::makeDirectories(directory);
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "morvex: no directory for the game's files: %s\n", wrong.c_str());
+            return kStatusNoDirectory;
+        }
+    }
+    morvex::SdlHost host(settings);
+    morvex::Program program(host, directory);
     return morvex::runProgram(program);
 }

@@ -10,14 +10,33 @@ MonotonicClock::MonotonicClock() {
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
-int64_t MonotonicClock::nowUs() const {
+int64_t MonotonicClock::elapsedUs() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                  start_)
         .count();
 }
 
+int64_t MonotonicClock::nowUs() const {
+    const int64_t frozenAt = frozenAtUs_.load();
+    if (frozenAt >= 0) return frozenAt;
+    return elapsedUs() - stoodStillUs_.load();
+}
+
 void MonotonicClock::sleepUntilUs(int64_t deadlineUs) const {
-    std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadlineUs));
+    std::this_thread::sleep_until(start_ +
+                                  std::chrono::microseconds(deadlineUs + stoodStillUs_.load()));
+}
+
+void MonotonicClock::freeze() {
+    if (frozenAtUs_.load() < 0) frozenAtUs_.store(nowUs());
+}
+
+void MonotonicClock::thaw() {
+    const int64_t frozenAt = frozenAtUs_.load();
+    if (frozenAt < 0) return;
+    // The time stood still is counted before the clock runs again, so no reading jumps.
+    stoodStillUs_.store(elapsedUs() - frozenAt);
+    frozenAtUs_.store(-1);
 }
 
 uint32_t MonotonicClock::timeOfDaySeed() {

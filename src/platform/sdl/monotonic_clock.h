@@ -1,6 +1,8 @@
-// The real game's clock: microseconds of a monotonic clock since start-up, precise sleeps, and
-// the time of day that seeds the random generator.
+// The real game's clock: microseconds of a monotonic clock since start-up, less the time it
+// stood still while nobody could see the game; precise sleeps, and the time of day that seeds
+// the random generator.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -14,12 +16,23 @@ class MonotonicClock {
     // Safe from any thread: the sound thread stamps its buffers with it.
     int64_t nowUs() const;
     // Sleeps until the clock reads deadlineUs, to the microsecond as far as the system allows.
+    // Not while the clock stands still.
     void sleepUntilUs(int64_t deadlineUs) const;
+    // The clock stands still from freeze until thaw, and goes on from there: the game's own
+    // time passes only while the game can be seen.
+    void freeze();
+    void thaw();
     // A different seed on every run: the time of day in microseconds.
     static uint32_t timeOfDaySeed();
 
   private:
+    int64_t elapsedUs() const;
+
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    // The time the clock stood still, and the reading it stands at (-1 while it runs): the sound
+    // thread reads both.
+    std::atomic<int64_t> stoodStillUs_{0};
+    std::atomic<int64_t> frozenAtUs_{-1};
 };
 
 }  // namespace morvex

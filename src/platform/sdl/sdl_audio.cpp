@@ -14,7 +14,8 @@ constexpr Uint16 kBufferSamples = 960;
 
 }  // namespace
 
-SdlAudio::SdlAudio(const MonotonicClock& clock) : clock_(clock) {}
+SdlAudio::SdlAudio(const MonotonicClock& clock, int volumePercent)
+    : clock_(clock), stream_(toneAmplitudeOf(volumePercent)) {}
 
 void SdlAudio::open() {
     if (opened_) return;
@@ -33,7 +34,12 @@ void SdlAudio::open() {
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void SdlAudio::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 SdlAudio::~SdlAudio() {

@@ -12,7 +12,8 @@ namespace morvex {
 
 class SdlAudio {
   public:
-    explicit SdlAudio(const MonotonicClock& clock);
+    // volumePercent: of full scale, 0..100.
+    SdlAudio(const MonotonicClock& clock, int volumePercent);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -21,6 +22,8 @@ class SdlAudio {
     void open();
     // From atUs of the program clock on, sound hz (0: silence).
     void setTone(int64_t atUs, int hz);
+    // Paused, the device plays silence and the tone stream stands still with the program clock.
+    void setPaused(bool paused);
 
   private:
     static void SDLCALL fillBuffer(void* self, Uint8* stream, int length);
@@ -28,6 +31,7 @@ class SdlAudio {
     const MonotonicClock& clock_;
     bool opened_ = false;  // opening was tried
     bool initialised_ = false;
+    bool paused_ = false;
     SDL_AudioDeviceID device_ = 0;
     ToneStream stream_;
 };

@@ -28,15 +28,17 @@ constexpr int64_t kKeyLookUs = 500;
 
 }  // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(const DesktopSettings& settings) : repeat_(settings.keyRepeat) {
     useComposeCache();
     SDL_SetMainReady();
     SDL_Init(0);
-    audio_ = std::make_unique<SdlAudio>(clock_);
-    video_ = std::make_unique<SdlVideo>(clock_);
+    audio_ = std::make_unique<SdlAudio>(clock_, settings.volumePercent);
+    video_ = std::make_unique<SdlVideo>(clock_, settings);
+    controller_ = std::make_unique<SdlController>();
 }
 
 SdlHost::~SdlHost() {
+    controller_.reset();
     video_.reset();
     audio_.reset();
     SDL_Quit();
@@ -63,25 +65,72 @@ void SdlHost::writeOutput(std::string_view text) {
     std::fflush(stdout);
 }
 
+void SdlHost::deliver(KeyQueue& given, KeyQueue& keys) {
+    while (!given.empty()) {
+        const Keystroke k = given.pop();
+        repeat_.gave(k);
+        keys.push(k);
+    }
+}
+
+void SdlHost::keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys) {
+    benchlog::keyEvent(key.keysym.scancode);
+    ignoreText_ = !repeat_.keyDown(key.keysym.scancode, key.repeat != 0, clock_.nowUs());
+    if (ignoreText_) return;
+    KeyQueue given;
+    if (keyboard_.keyDown(keyPressOf(key.keysym), given) == WindowRequest::ToggleFullScreen &&
+        !key.repeat)
+        video_->toggleFullScreen();
+    deliver(given, keys);
+}
+
+void SdlHost::controllerKey(const ControllerKey& key, KeyQueue& keys) {
+    switch (key.change) {
+        case ControllerKey::Change::Down: {
+            repeat_.keyDown(key.key, false, clock_.nowUs());
+            KeyQueue given;
+            keyboard_.keyDown(KeyPress{key.named}, given);
+            deliver(given, keys);
+            break;
+        }
+        case ControllerKey::Change::Up:
+            repeat_.keyUp(key.key);
+            break;
+        case ControllerKey::Change::AllUp:
+            repeat_.releaseAll();
+            break;
+        case ControllerKey::Change::None:
+            break;
+    }
+}
+
 void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
     switch (event.type) {
         case SDL_QUIT:
             throw ProgramExit{1};
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{1};
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeat_.releaseAll();
             video_->handleWindowEvent(event.window);
             break;
         case SDL_KEYDOWN:
-            benchlog::keyEvent(event.key.keysym.scancode);
-            if (keyboard_.keyDown(keyPressOf(event.key.keysym), keys) ==
-                    WindowRequest::ToggleFullScreen &&
-                !event.key.repeat)
-                video_->toggleFullScreen();
+            keyDown(event.key, keys);
             break;
-        case SDL_TEXTINPUT:
-            keyboard_.textInput(event.text.text, keys);
+        case SDL_KEYUP:
+            repeat_.keyUp(event.key.keysym.scancode);
             break;
+        case SDL_TEXTINPUT: {
+            if (ignoreText_) {
+                ignoreText_ = false;
+                break;
+            }
+            KeyQueue given;
+            keyboard_.textInput(event.text.text, given);
+            deliver(given, keys);
+            break;
+        }
         default:
+            controllerKey(controller_->handleEvent(event), keys);
             break;
     }
 }
@@ -89,6 +138,20 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
 void SdlHost::pollEvents(KeyQueue& keys) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event, keys);
+    repeat_.deliverDue(clock_.nowUs(), keys);
+}
+
+// Nobody sees the game: its clock and its sound stand still until the window shows again, and
+// the program waits asleep in the event queue. A key held meanwhile went up unseen.
+void SdlHost::standStillWhileHidden(KeyQueue& keys) {
+    if (!video_->hidden()) return;
+    clock_.freeze();
+    audio_->setPaused(true);
+    repeat_.releaseAll();
+    SDL_Event event;
+    while (video_->isOpen() && video_->hidden() && SDL_WaitEvent(&event)) handleEvent(event, keys);
+    audio_->setPaused(false);
+    clock_.thaw();
 }
 
 // Takes the window's events, presents what is due unless that would end the wait at deadlineUs
@@ -97,8 +160,12 @@ void SdlHost::pollEvents(KeyQueue& keys) {
 // has seen the options screen and pressed a key.
 void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs) {
     pollEvents(keys);
+    standStillWhileHidden(keys);
     video_->presentIfDue(clock_.nowUs(), deadlineUs);
-    if (video_->hasPresented()) audio_->open();
+    if (video_->hasPresented()) {
+        audio_->open();
+        controller_->open();
+    }
 }
 
 void SdlHost::pump(KeyQueue& keys) {
@@ -111,7 +178,7 @@ void SdlHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
         if (wakeOnKey && !keys.empty()) return;
         const int64_t now = clock_.nowUs();
         if (now >= deadlineUs) return;
-        int64_t wakeUs = deadlineUs;
+        int64_t wakeUs = std::min(deadlineUs, repeat_.nextDueUs());
         if (video_->isOpen() && video_->presentFitsBefore(deadlineUs))
             wakeUs = std::min(wakeUs, video_->nextPresentUs());
         if (!wakeOnKey || !video_->isOpen()) {

@@ -1,11 +1,15 @@
-// The host of the real game: an SDL window showing the visual page, the keyboard, the speaker
-// and a monotonic clock. Closing the window ends the program as Ctrl-Q does.
+// The host of the real game: an SDL window showing the visual page, the keyboard and the game
+// controllers, the speaker and a monotonic clock. Closing the window ends the program as Ctrl-Q
+// does; while the window is hidden or minimised the whole program stands still, silent.
 #pragma once
 #include <memory>
 
+#include "platform/desktop_settings.h"
 #include "platform/host.h"
+#include "platform/key_repeat.h"
 #include "platform/pc_keyboard.h"
 #include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/sdl_controller.h"
 
 union SDL_Event;
 
@@ -16,7 +20,7 @@ class SdlVideo;
 
 class SdlHost : public Host {
   public:
-    SdlHost();
+    explicit SdlHost(const DesktopSettings& settings = {});
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -34,12 +38,21 @@ class SdlHost : public Host {
   private:
     void pollEvents(KeyQueue& keys);
     void handleEvent(const SDL_Event& event, KeyQueue& keys);
+    void keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys);
+    void controllerKey(const ControllerKey& key, KeyQueue& keys);
+    // Hands keystrokes to the game, and to the repeat as those of the last key pressed.
+    void deliver(KeyQueue& given, KeyQueue& keys);
+    void standStillWhileHidden(KeyQueue& keys);
     void serviceWindow(KeyQueue& keys, int64_t deadlineUs);
 
     MonotonicClock clock_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlVideo> video_;
+    std::unique_ptr<SdlController> controller_;
     PcKeyboard keyboard_;
+    KeyRepeat repeat_;
+    // The text that comes with an ignored key report is ignored with it.
+    bool ignoreText_ = false;
 };
 
 }  // namespace morvex

@@ -9,6 +9,7 @@
 #include "platform/palette.h"
 #include "platform/sdl/bench_log.h"
 #include "platform/sdl/quiet_standard_error.h"
+#include "platform/sdl/window_icon.h"
 
 namespace morvex {
 
@@ -105,6 +106,9 @@ bool SdlVideo::open(std::string& reason) {
         close();
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    setIcon();
+    x11_ = std::make_unique<X11Window>(window_);
     SDL_StartTextInput();
     readRefreshRate();
     pending_ = Rect{};
@@ -113,10 +117,30 @@ bool SdlVideo::open(std::string& reason) {
     nextPresentUs_ = 0;
     surface_ = nullptr;
     surfaceW_ = surfaceH_ = 0;
+    hidden_ = false;
+    ownFullScreen_ = false;
+    realSizeStale_ = true;
+    grewBack_ = false;
+    if (startFullScreen_) toggleFullScreen();
     return true;
 }
 
+void SdlVideo::setIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kWindowIconSide, kWindowIconSide, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    for (int y = 0; y < kWindowIconSide; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) +
+                                                static_cast<ptrdiff_t>(y) * icon->pitch);
+        for (int x = 0; x < kWindowIconSide; ++x)
+            row[x] = 0xFF000000u | kPaletteRgb[kWindowIconPixels[y * kWindowIconSide + x] & 15];
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
 void SdlVideo::close() {
+    x11_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -136,9 +160,22 @@ void SdlVideo::handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             redrawAll_ = true;
+            realSizeStale_ = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             reshow_ = true;
+            hidden_ = false;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            hidden_ = true;
+            break;
+        // The keyboard's focus, too, goes only to a window that can be seen.
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            hidden_ = false;
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             readRefreshRate();
@@ -148,32 +185,96 @@ void SdlVideo::handleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+bool SdlVideo::fullScreen() const {
+    return ownFullScreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void SdlVideo::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redrawAll_ = true;
+    realSizeStale_ = true;
+    if (ownFullScreen_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedRect_.w, windowedRect_.h);
+        SDL_SetWindowPosition(window_, windowedRect_.x, windowedRect_.y);
+        ownFullScreen_ = false;
+        return;
+    }
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full && x11_ && x11_->available() && !x11_->hasWindowManager()) {
+        // SDL would ask a window manager for full screen and, with none there to do it, take it
+        // as done while the window kept its size: the window covers the screen itself instead.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0)
+            return;
+        readRealSize();
+        SDL_GetWindowPosition(window_, &windowedRect_.x, &windowedRect_.y);
+        windowedRect_.w = realW_;
+        windowedRect_.h = realH_;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        ownFullScreen_ = true;
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlVideo::readRealSize() {
+    realSizeStale_ = false;
+    if (x11_ && x11_->realSize(realW_, realH_)) return;
+    SDL_GetWindowSizeInPixels(window_, &realW_, &realH_);
+}
+
+// A window manager keeps the window at its minimum size; without one, a window made smaller is
+// asked back to it.
+void SdlVideo::keepMinimumSize() {
+    if (fullScreen()) return;
+    if (realW_ >= kMinimumWidth && realH_ >= kMinimumHeight) {
+        grewBack_ = false;
+        return;
+    }
+    if (grewBack_) return;
+    grewBack_ = true;
+    SDL_SetWindowSize(window_, std::max(realW_, kMinimumWidth), std::max(realH_, kMinimumHeight));
+    readRealSize();
 }
 
 // Fetches the window surface, which SDL renews after a resize, and when its size or format has
 // changed lays the picture out in it afresh. False when the window has no surface just now.
 bool SdlVideo::fitToSurface() {
+    if (realSizeStale_) {
+        readRealSize();
+        keepMinimumSize();
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return false;
+    // The picture goes where the window really is, which SDL's surface may overhang.
+    const int areaW = std::min(surface->w, realW_ > 0 ? realW_ : surface->w);
+    const int areaH = std::min(surface->h, realH_ > 0 ? realH_ : surface->h);
     if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ ||
-        surface->format->format != surfaceFormat_) {
+        surface->format->format != surfaceFormat_ || areaW != areaW_ || areaH != areaH_) {
+        if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_)
+            populate(surface);
         surface_ = surface;
         surfaceW_ = surface->w;
         surfaceH_ = surface->h;
         surfaceFormat_ = surface->format->format;
-        populate(surface);
-        // The original monitor showed its 640x350 on a 4:3 tube: the widest 4:3 box that fits.
-        int pictureW = surfaceW_, pictureH = surfaceW_ * 3 / 4;
-        if (pictureH > surfaceH_) {
-            pictureH = surfaceH_;
-            pictureW = surfaceH_ * 4 / 3;
+        areaW_ = areaW;
+        areaH_ = areaH;
+        // The original monitor showed its 640x350 on a 4:3 tube: the widest 4:3 box that fits,
+        // or the widest whole multiple of 640 columns, each source column as wide as the next.
+        int pictureW = areaW, pictureH = areaW * 3 / 4;
+        if (pictureH > areaH) {
+            pictureH = areaH;
+            pictureW = areaH * 4 / 3;
         }
-        pictureX_ = (surfaceW_ - pictureW) / 2;
-        pictureY_ = (surfaceH_ - pictureH) / 2;
+        const int multiple = std::min(areaW / kMinimumWidth, areaH / kMinimumHeight);
+        if (scale_ == ScaleMode::Integer && multiple >= 1) {
+            pictureW = multiple * kMinimumWidth;
+            pictureH = multiple * kMinimumHeight;
+        }
+        pictureX_ = (areaW - pictureW) / 2;
+        pictureY_ = (areaH - pictureH) / 2;
         for (int x = 0; x <= ScreenServices::kWidth; ++x)
             columnStart_[x] = pictureX_ + x * pictureW / ScreenServices::kWidth;
         for (int y = 0; y <= ScreenServices::kHeight; ++y)

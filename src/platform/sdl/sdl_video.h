@@ -1,23 +1,32 @@
 // The real game's window: the visual page shown at the original monitor's 4:3 shape, letterboxed
-// and scaled by nearest neighbour into the window surface. Only what changed is converted, and
-// the window is presented at most once per display refresh, never so late in a wait that it
-// would make the wait end late.
+// in black and scaled by nearest neighbour into the window surface, laid out for the size the
+// window really has. Only what changed is converted, and the window is presented at most once per
+// display refresh, never so late in a wait that it would make the wait end late. The window never
+// gets so small that a column of the picture would drop out, and it knows when nobody can see it.
 #pragma once
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/desktop_settings.h"
 #include "platform/screen_services.h"
 #include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/x11_window.h"
 
 namespace morvex {
 
 class SdlVideo {
   public:
-    explicit SdlVideo(const MonotonicClock& clock) : clock_(clock) {}
+    // The smallest window: 640 columns for the 640 of the picture, at the monitor's 4:3.
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 480;
+
+    SdlVideo(const MonotonicClock& clock, const DesktopSettings& settings)
+        : clock_(clock), scale_(settings.scale), startFullScreen_(settings.fullscreen) {}
     ~SdlVideo();
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
@@ -30,6 +39,8 @@ class SdlVideo {
 
     void handleWindowEvent(const SDL_WindowEvent& event);
     void toggleFullScreen();
+    // Hidden or minimised: nobody can see the game.
+    bool hidden() const { return window_ && hidden_; }
 
     // Takes what changed on the visual page and presents it once its refresh slot has come,
     // unless presenting would likely last past deadlineUs, the end of the caller's wait.
@@ -46,6 +57,11 @@ class SdlVideo {
     int64_t nextPresentUs() const { return nextPresentUs_; }
 
   private:
+    void setIcon();
+    bool fullScreen() const;
+    void readRealSize();
+    void keepMinimumSize();
+    void layOut();
     bool fitToSurface();
     void fillBars();
     void convert(const Rect& r);
@@ -58,6 +74,21 @@ class SdlVideo {
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool videoInitialised_ = false;
+    ScaleMode scale_;
+    bool startFullScreen_;
+    std::unique_ptr<X11Window> x11_;
+    bool hidden_ = false;
+    // Full screen made by moving and sizing the window, where no window manager would do it; the
+    // window's place before it.
+    bool ownFullScreen_ = false;
+    SDL_Rect windowedRect_{};
+    // The size the window really has, which SDL does not always know: with no window manager it
+    // takes a request for full screen as done.
+    int realW_ = 0, realH_ = 0;
+    bool realSizeStale_ = true;
+    // The window was asked back to the minimum size; asked in vain, it is not asked again until
+    // it has been large enough once, so that nothing fights a tiling window manager.
+    bool grewBack_ = false;
 
     Rect pending_;
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
@@ -73,6 +104,7 @@ class SdlVideo {
     // The picture's place in the surface, and where each source column and row begins in it:
     // entry i is the first surface column (row) of source column (row) i, entry 640 (350) the end.
     int surfaceW_ = 0, surfaceH_ = 0;
+    int areaW_ = 0, areaH_ = 0;  // the part of the surface that the window shows
     uint32_t surfaceFormat_ = 0;
     int pictureX_ = 0, pictureY_ = 0;
     std::array<int, ScreenServices::kWidth + 1> columnStart_{};

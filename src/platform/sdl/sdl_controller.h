@@ -1,0 +1,51 @@
+// Game controllers, plugged in and out while the game runs: the pad and the left stick stand
+// for the arrow keys, the face buttons for Enter and Space, Start for Enter and Back for Esc.
+// Each controller event becomes a key going down or up, which the host treats like the
+// keyboard's, so every screen answers a controller as it answers the keys.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+
+#include "platform/pc_keyboard.h"
+
+namespace morvex {
+
+// Keys of the controllers are numbered apart from the keyboard's scan codes.
+inline constexpr uint32_t kControllerKeyBase = 0x10000;
+
+struct ControllerKey {
+    enum class Change : uint8_t { None, Down, Up, AllUp };
+    Change change = Change::None;
+    uint32_t key = 0;  // which key, for its repeat
+    NamedKey named = NamedKey::None;
+};
+
+class SdlController {
+  public:
+    SdlController() = default;
+    ~SdlController();
+    SdlController(const SdlController&) = delete;
+    SdlController& operator=(const SdlController&) = delete;
+
+    // Starts looking for controllers, the first time only; those plugged in already are then
+    // reported as added.
+    void open();
+    // What a controller event does; controllers plugged in or out are opened or closed here.
+    ControllerKey handleEvent(const SDL_Event& event);
+
+  private:
+    struct Stick {
+        int8_t x = 0;  // -1 left, 0 centred, 1 right
+        int8_t y = 0;  // -1 up, 0 centred, 1 down
+    };
+    ControllerKey stickMoved(SDL_JoystickID id, uint8_t axis, int16_t value);
+
+    bool opened_ = false;
+    bool initialised_ = false;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    std::map<SDL_JoystickID, Stick> sticks_;
+};
+
+}  // namespace morvex

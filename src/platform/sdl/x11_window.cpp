@@ -1,0 +1,92 @@
+#include "platform/sdl/x11_window.h"
+
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+#include <dlfcn.h>
+
+namespace morvex {
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*,
+                               unsigned int*, unsigned int*, unsigned int*);
+using InternAtom = Atom (*)(Display*, const char*, Bool);
+using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                  unsigned long*, unsigned long*, unsigned char**);
+using Free = int (*)(void*);
+#endif
+
+}  // namespace
+
+X11Window::X11Window(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // SDL has loaded the X library already; this only finds it.
+    void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return;
+    getGeometry_ = ::dlsym(library, "XGetGeometry");
+    internAtom_ = ::dlsym(library, "XInternAtom");
+    getWindowProperty_ = ::dlsym(library, "XGetWindowProperty");
+    free_ = ::dlsym(library, "XFree");
+    // The handle only counted a reference: SDL keeps the library loaded as long as the window.
+    ::dlclose(library);
+    if (!getGeometry_ || !internAtom_ || !getWindowProperty_ || !free_) return;
+    display_ = info.info.x11.display;
+    window_ = info.info.x11.window;
+#else
+    (void)window;
+#endif
+}
+
+bool X11Window::realSize(int& width, int& height) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!display_) return false;
+    Window root;
+    int x, y;
+    unsigned int w, h, border, depth;
+    if (!reinterpret_cast<GetGeometry>(getGeometry_)(static_cast<Display*>(display_), window_,
+                                                     &root, &x, &y, &w, &h, &border, &depth))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
+bool X11Window::hasWindowManager() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!display_) return false;
+    auto* display = static_cast<Display*>(display_);
+    Window root;
+    int x, y;
+    unsigned int w, h, border, depth;
+    if (!reinterpret_cast<GetGeometry>(getGeometry_)(display, window_, &root, &x, &y, &w, &h,
+                                                     &border, &depth))
+        return false;
+    // A window manager of the desktop conventions names its own window on the root window.
+    const Atom check =
+        reinterpret_cast<InternAtom>(internAtom_)(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int got = reinterpret_cast<GetWindowProperty>(getWindowProperty_)(
+        display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+    const bool found = got == Success && type == XA_WINDOW && items == 1;
+    if (data) reinterpret_cast<Free>(free_)(data);
+    return found;
+#else
+    return false;
+#endif
+}
+
+}  // namespace morvex

@@ -1,0 +1,206 @@
+// The game's window as a desktop program's: the least size that keeps every column of the
+// picture, full screen and back with no window manager to help, the integer scale, the clock that
+// stands still while nobody sees the game, and the repeat of a held key in each mode.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: it brings in Xlib.
+#include "xvfb/game_window.h"
+
+namespace morvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Layout;
+using testing::pictureFault;
+using testing::WindowPicture;
+using testing::XClient;
+
+// The high-score table that F1 shows in a fresh directory: a still picture to compare with.
+const std::vector<uint8_t>& highScorePicture() {
+    static const std::vector<uint8_t> picture =
+        testing::headlessPicture({"wait 300", "key F1", "wait 500"});
+    return picture;
+}
+
+// The full 1280x960 window at the top left of the 1280x1024 screen.
+constexpr Layout kFullWindow = {1280, 960, 0, 0, 1280, 960};
+
+class DesktopWindow : public testing::GameWindowTest {
+  protected:
+    // Starts the game with args, its window at the top left, and shows the high-score table.
+    void startWithTable(const std::vector<std::string>& args = {}) {
+        ASSERT_TRUE(startGame("dummy", {}, args)) << gameOutput() << gameErrors();
+        ASSERT_EQ(onWindow("windowmove", "0 0").status, 0);
+        key("F1");
+    }
+    void resize(int w, int h) {
+        ASSERT_EQ(onWindow("windowsize", std::to_string(w) + " " + std::to_string(h)).status, 0);
+    }
+    // From the options screen; from the table a key leads back to it first.
+    void quit(bool fromTable = true) {
+        if (fromTable) {
+            key("x");
+            std::this_thread::sleep_for(300ms);
+        }
+        key("ctrl+q");
+        EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(1));
+    }
+    // The window's picture now; fails the test when it cannot be had.
+    WindowPicture capture() {
+        XClient x(server_->display());
+        WindowPicture picture;
+        EXPECT_TRUE(x.capture(window_, picture));
+        return picture;
+    }
+};
+
+TEST_F(DesktopWindow, KeepsEveryColumnOfThePictureAtItsLeastSize) {
+    startWithTable();
+    XClient x(server_->display());
+    int w = 0, h = 0;
+    ASSERT_TRUE(x.minimumSize(window_, w, h)) << "no least size for a window manager";
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    // With no window manager to keep to it, a window made smaller is asked back.
+    const struct {
+        int askedW, askedH;
+        Layout shown;
+    } cases[] = {
+        {641, 351, {641, 480, 0, 0, 641, 480}},
+        {300, 200, {640, 480, 0, 0, 640, 480}},
+        {1, 1, {640, 480, 0, 0, 640, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.askedW) + "x" + std::to_string(c.askedH));
+        resize(c.askedW, c.askedH);
+        EXPECT_EQ(waitForPicture(highScorePicture(), c.shown), "");
+    }
+    quit();
+}
+
+TEST_F(DesktopWindow, FullScreenAndBackWithoutAWindowManagerKeepTheWholePicture) {
+    startWithTable();
+    ASSERT_EQ(waitForPicture(highScorePicture(), kFullWindow), "");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        key("alt+Return");
+        // The whole 1280x1024 screen, the 4:3 picture between black bars above and below.
+        EXPECT_EQ(waitForPicture(highScorePicture(), {1280, 1024, 0, 32, 1280, 960}), "")
+            << "full screen";
+        EXPECT_EQ(pictureFault(capture(), {1280, 1024, 0, 32, 1280, 960}), "");
+        key("alt+Return");
+        EXPECT_EQ(waitForPicture(highScorePicture(), kFullWindow), "") << "back in the window";
+    }
+    quit();
+}
+
+TEST_F(DesktopWindow, StartsInFullScreenWhenAsked) {
+    startWithTable({"--fullscreen"});
+    EXPECT_EQ(waitForPicture(highScorePicture(), {1280, 1024, 0, 32, 1280, 960}), "");
+    key("alt+Return");
+    EXPECT_EQ(waitForPicture(highScorePicture(), kFullWindow), "");
+    quit();
+}
+
+TEST_F(DesktopWindow, TheIntegerScaleShowsWholeMultiplesOf640Columns) {
+    startWithTable({"--scale", "integer"});
+    EXPECT_EQ(waitForPicture(highScorePicture(), kFullWindow), "") << "two pixels a column";
+    resize(1000, 1000);
+    // Once 640x480, centred, where the fitting scale would fill 1000x750.
+    EXPECT_EQ(waitForPicture(highScorePicture(), {1000, 1000, 180, 260, 640, 480}), "");
+    EXPECT_EQ(pictureFault(capture(), {1000, 1000, 180, 260, 640, 480}), "");
+    quit();
+}
+
+// The lowest lit row of the well (source rows), where the falling piece's bottom is while the
+// well is empty; -1 when the well is dark.
+int pieceBottom(const WindowPicture& p) {
+    for (int y = ScreenServices::kHeight - 1; y >= 0; --y)
+        for (int x = 230; x <= 409; ++x)
+            if (p.at(x * p.width / ScreenServices::kWidth, y * p.height / ScreenServices::kHeight))
+                return y;
+    return -1;
+}
+
+// At the first level a piece falls a row (14 pixels) in 0.8 s: hidden for three seconds, it would
+// fall four rows if the clock ran on.
+TEST_F(DesktopWindow, TheGameStandsStillWhileTheWindowIsHidden) {
+    ASSERT_TRUE(startGame()) << gameOutput();
+    ASSERT_EQ(onWindow("windowmove", "0 0").status, 0);
+    key("Return");
+    std::this_thread::sleep_for(400ms);
+    const int before = pieceBottom(capture());
+    ASSERT_GT(before, 0) << "no piece in the well";
+    ASSERT_EQ(onWindow("windowunmap --sync").status, 0);
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(onWindow("windowmap --sync").status, 0);
+    std::this_thread::sleep_for(100ms);
+    const int after = pieceBottom(capture());
+    EXPECT_LE(after - before, 14) << "the piece fell while nobody saw it";
+    EXPECT_GE(after, before);
+    // And the game goes on from where it stood.
+    std::this_thread::sleep_for(2s);
+    EXPECT_GT(pieceBottom(capture()), after) << "the piece no longer falls";
+    key("Escape");
+    std::this_thread::sleep_for(300ms);
+    quit(false);
+}
+
+// Which value of "Starting level:" the options screen highlights: the highlight's white left edge
+// is lit beside the value's text.
+std::optional<int> highlightedLevel(const WindowPicture& p) {
+    std::optional<int> level;
+    for (int v = 0; v < 10; ++v) {
+        const int x = 249 + 64 * (v % 5), y = 144 + 15 * (v / 5);
+        if (p.at(x * p.width / ScreenServices::kWidth, y * p.height / ScreenServices::kHeight) ==
+            0xFFFFFF) {
+            if (level) return std::nullopt;
+            level = v;
+        }
+    }
+    return level;
+}
+
+struct RepeatCase {
+    const char* mode;
+    int keystrokes;  // for Space held a second
+};
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.mode;
+}
+
+class HeldKey : public DesktopWindow, public ::testing::WithParamInterface<RepeatCase> {};
+
+// Space held for a second on "Starting level:" steps the level once for each keystroke. The
+// server repeats a held key after 300 ms every 300 ms: three repeats in the second, where the
+// PC's repeat gives six (at 500 ms and then every 92 ms).
+TEST_P(HeldKey, GivesTheKeystrokesOfTheRepeatMode) {
+    XClient x(server_->display());
+    ASSERT_TRUE(x.setKeyRepeat(300, 300));
+    ASSERT_TRUE(startGame("dummy", {}, {"--key-repeat", GetParam().mode})) << gameOutput();
+    ASSERT_EQ(onWindow("windowmove", "0 0").status, 0);
+    key("Down Down");
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(highlightedLevel(capture()), std::optional<int>(0));
+    onWindow("windowfocus --sync");
+    xdotool("keydown space");
+    std::this_thread::sleep_for(1s);
+    xdotool("keyup space");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(highlightedLevel(capture()), std::optional<int>(GetParam().keystrokes % 10));
+    quit(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopWindow, HeldKey,
+                         ::testing::Values(RepeatCase{"pc", 7}, RepeatCase{"desktop", 4},
+                                           RepeatCase{"off", 1}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+}  // namespace
+}  // namespace morvex
