@@ -1,0 +1,73 @@
+# What `cmake --install` puts where (under any prefix, DESTDIR honoured), and the Debian package
+# that CPack builds from the same rules: the game, its menu entry, its icons in the hicolor
+# sizes, its AppStream data, its manual page and the package's documents.
+if(NOT TARGET morvex)
+  return()
+endif()
+include(GNUInstallDirs)
+
+# Debian keeps games in /usr/games: under any other prefix too the game goes to games/ unless
+# told otherwise.
+set(MORVEX_INSTALL_BINDIR "games" CACHE STRING "Where under the prefix the game is installed")
+set(MORVEX_APP_ID "org.morvex.Morvex" CACHE STRING "The AppStream and desktop-entry id")
+# Where the project publishes itself; the package's metadata names these.
+set(MORVEX_HOMEPAGE_URL "https://morvex.example.org/" CACHE STRING "The game's home page")
+set(MORVEX_SCREENSHOT_URL "https://morvex.example.org/screenshot.png" CACHE STRING
+  "Where the AppStream screenshot (docs/screenshot.png) is published")
+set(MORVEX_MAINTAINER "The Morvex developers <developers@morvex.example.org>" CACHE STRING
+  "The Debian package's maintainer")
+
+set(MORVEX_DESKTOP_DIR ${CMAKE_BINARY_DIR}/generated/desktop)
+configure_file(${CMAKE_SOURCE_DIR}/desktop/metainfo.xml.in
+  ${MORVEX_DESKTOP_DIR}/${MORVEX_APP_ID}.metainfo.xml @ONLY)
+
+# Debian wants the manual page and the changelog compressed, the same bytes on every build.
+find_program(MORVEX_GZIP gzip REQUIRED)
+foreach(document morvex.6 changelog)
+  add_custom_command(
+    OUTPUT ${MORVEX_DESKTOP_DIR}/${document}.gz
+    COMMAND ${MORVEX_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/desktop/${document}
+      > ${MORVEX_DESKTOP_DIR}/${document}.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/desktop/${document}
+    VERBATIM)
+endforeach()
+add_custom_target(morvex_documents ALL
+  DEPENDS ${MORVEX_DESKTOP_DIR}/morvex.6.gz ${MORVEX_DESKTOP_DIR}/changelog.gz)
+
+install(TARGETS morvex RUNTIME DESTINATION ${MORVEX_INSTALL_BINDIR})
+# The menu entry names the game by its full path, so that it starts from any prefix; the prefix
+# is known only when installing (cmake --install --prefix, or CPack's /usr).
+install(CODE "
+  set(MORVEX_INSTALLED_BINARY \"\${CMAKE_INSTALL_PREFIX}/${MORVEX_INSTALL_BINDIR}/morvex\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/desktop/morvex.desktop.in\"
+    \"${MORVEX_DESKTOP_DIR}/installed/${MORVEX_APP_ID}.desktop\" @ONLY)")
+install(FILES ${MORVEX_DESKTOP_DIR}/installed/${MORVEX_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${MORVEX_DESKTOP_DIR}/${MORVEX_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size ${MORVEX_ICON_SIZES})
+  install(FILES ${MORVEX_ICON_DIR}/hicolor/${size}x${size}/apps/morvex.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${MORVEX_DESKTOP_DIR}/morvex.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/copyright ${MORVEX_DESKTOP_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME morvex)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${MORVEX_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-blocks puzzle game in a 16-colour picture")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Pieces of three to five cells fall into a walled well; move and turn them
+so that they fill whole rows, which clear with an animated effect and a
+tone. Every ten rows raise the level and the speed. Eight options shape a
+game, from the board's shape to an amoeba that eats settled blocks. It
+plays with the keyboard or a game controller, in a window or full screen.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

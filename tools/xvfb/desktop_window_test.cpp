@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "icon_art.h"
 // Last: it brings in Xlib.
 #include "xvfb/game_window.h"
 
@@ -59,6 +60,19 @@ class DesktopWindow : public testing::GameWindowTest {
         return picture;
     }
 };
+
+TEST_F(DesktopWindow, CarriesTheIconThatIsInstalledForTheMenu) {
+    ASSERT_TRUE(startGame()) << gameOutput();
+    XClient x(server_->display());
+    const std::vector<unsigned long> icon = x.icon(window_);
+    const std::vector<uint8_t> expected = drawIcon(kWindowIconSize);
+    ASSERT_EQ(icon.size(), 2 + expected.size()) << "no icon of 64x64 on the window";
+    EXPECT_EQ(icon[0], 64u);
+    EXPECT_EQ(icon[1], 64u);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(icon[2 + i] & 0xFFFFFFFFu, 0xFF000000u | kPaletteRgb[expected[i]]) << i;
+    quit(false);
+}
 
 TEST_F(DesktopWindow, KeepsEveryColumnOfThePictureAtItsLeastSize) {
     startWithTable();

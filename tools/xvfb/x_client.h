@@ -4,6 +4,7 @@
 // where they run.
 #pragma once
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
@@ -39,6 +40,8 @@ class XClient {
         open_ = load(keysymToKeycode_, "XKeysymToKeycode") && open_;
         open_ = load(getWMNormalHints_, "XGetWMNormalHints") && open_;
         open_ = load(setAutoRepeatRate_, "XkbSetAutoRepeatRate") && open_;
+        open_ = load(getWindowProperty_, "XGetWindowProperty") && open_;
+        open_ = load(free_, "XFree") && open_;
         if (!open_) return;
         // Xlib's own handler would end the whole test run at the first refused request.
         setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
@@ -88,6 +91,26 @@ class XClient {
         width = hints.min_width;
         height = hints.min_height;
         return true;
+    }
+
+    // The icon the window carries for the desktop: width, height, then 0xAARRGGBB pixels.
+    std::vector<unsigned long> icon(unsigned long window) {
+        std::vector<unsigned long> values;
+        if (!display_) return values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom name = internAtom_(display_, "_NET_WM_ICON", False);
+        if (getWindowProperty_(display_, window, name, 0, 1 << 20, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            // Xlib hands 32-bit items over as longs.
+            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            values.assign(items, items + count);
+        }
+        if (data) free_(data);
+        return values;
     }
 
     // The server's own repeat of a held key: after delayMs, every intervalMs.
@@ -145,6 +168,9 @@ class XClient {
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     Status (*getWMNormalHints_)(Display*, Window, XSizeHints*, long*) = nullptr;
     Bool (*setAutoRepeatRate_)(Display*, unsigned int, unsigned int, unsigned int) = nullptr;
+    int (*getWindowProperty_)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    int (*free_)(void*) = nullptr;
 };
 
 }  // namespace morvex::testing
