@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -119,6 +120,14 @@ TEST_F(DesktopWindow, StartsInFullScreenWhenAsked) {
     EXPECT_EQ(waitForPicture(highScorePicture(), {1280, 1024, 0, 32, 1280, 960}), "");
     key("alt+Return");
     EXPECT_EQ(waitForPicture(highScorePicture(), kFullWindow), "");
+    quit();
+}
+
+TEST_F(DesktopWindow, TheSettingsFileCountsAsTheCommandLineDoes) {
+    std::filesystem::create_directories(configDir_.file("morvex"));
+    configDir_.write("morvex/morvex.conf", "# as the player keeps it\nfullscreen = yes\n");
+    startWithTable();
+    EXPECT_EQ(waitForPicture(highScorePicture(), {1280, 1024, 0, 32, 1280, 960}), "");
     quit();
 }
 

@@ -2,6 +2,7 @@
 // its files. With no display the game makes its files and then stops with its graphics message,
 // which is as far as these tests need it to go.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,16 +30,29 @@ const char* const kGame = MORVEX_GAME_PATH;
 const char* const kGame = nullptr;
 #endif
 
+constexpr uid_t kNobody = 65534;
+
 struct GameRun {
     std::optional<int> status;
     std::string output, errors;
 };
 
-// The game run with args in cwd, HOME at home and the variables of set, with no display.
+// The game run with args in cwd, HOME at home and the variables of set, with no display; as
+// the user asUser when that is given and the tests run as root.
 GameRun runGame(const std::vector<std::string>& args, const std::string& cwd,
-                const std::string& home, const std::map<std::string, std::string>& set = {}) {
+                const std::string& home, const std::map<std::string, std::string>& set = {},
+                std::optional<uid_t> asUser = std::nullopt) {
     TempDir outputDir;
-    std::vector<std::string> argv = {kGame};
+    std::string gamePath = kGame;
+    if (::geteuid() != 0) asUser.reset();
+    if (asUser) {
+        // A copy that the user can reach, wherever the build lies.
+        gamePath = outputDir.file("morvex");
+        std::filesystem::copy_file(kGame, gamePath);
+        for (const std::string& dir : {cwd, home, outputDir.path()})
+            if (::chown(dir.c_str(), *asUser, *asUser) != 0) return {};
+    }
+    std::vector<std::string> argv = {gamePath};
     argv.insert(argv.end(), args.begin(), args.end());
     std::map<std::string, std::string> variables = set;
     variables["HOME"] = home;
@@ -47,7 +61,7 @@ GameRun runGame(const std::vector<std::string>& args, const std::string& cwd,
                                       "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
                                       "XCOMPOSECACHE"};
     ChildProcess game(argv, cwd, variables, unset, outputDir.file("stdout"),
-                      outputDir.file("stderr"));
+                      outputDir.file("stderr"), asUser);
     GameRun run;
     run.status = game.waitForExit(5s);
     run.output = readFile(outputDir.file("stdout"));
@@ -84,11 +98,12 @@ void PrintTo(const AnswerCase& c, std::ostream* os) {
 class Answers : public Launch, public ::testing::WithParamInterface<AnswerCase> {};
 
 // These answer at once: no file is made, read or changed, and no window opens (without a display
-// the game would say "Graphics not initialised" and end with status 1).
+// the game would say "Graphics not initialised" and end with status 1). Run as an ordinary user,
+// for whom the game would keep a compose cache in the home directory once it opened its window.
 TEST_P(Answers, WithoutTouchingAnyFile) {
     const AnswerCase& c = GetParam();
     home_.write("marker", "");
-    const GameRun run = runGame(c.args, cwd_.path(), home_.path());
+    const GameRun run = runGame(c.args, cwd_.path(), home_.path(), {}, kNobody);
     EXPECT_EQ(run.status, std::optional<int>(c.status));
     EXPECT_EQ(run.output.rfind(c.outputStart, 0), 0u) << run.output;
     EXPECT_EQ(run.errors.rfind(c.errorsStart, 0), 0u) << run.errors;

@@ -3,8 +3,8 @@
 // down, and sets the server's key repeat. Xlib is loaded at run time, so the tests need it only
 // where they run.
 #pragma once
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
