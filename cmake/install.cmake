@@ -1,9 +1,6 @@
 # What `cmake --install` puts where (under any prefix, DESTDIR honoured), and the Debian package
 # that CPack builds from the same rules: the game, its menu entry, its icons in the hicolor
 # sizes, its AppStream data, its manual page and the package's documents.
-if(NOT TARGET morvex)
-  return()
-endif()
 include(GNUInstallDirs)
 
 # Debian keeps games in /usr/games: under any other prefix too the game goes to games/ unless

@@ -193,6 +193,7 @@ std::optional<int> highlightedLevel(const WindowPicture& p) {
 struct RepeatCase {
     const char* mode;
     int keystrokes;  // for Space held a second
+    int leeway;      // either way, for the time the xdotool processes take to start
 };
 void PrintTo(const RepeatCase& c, std::ostream* os) {
     *os << c.mode;
@@ -202,11 +203,14 @@ class HeldKey : public DesktopWindow, public ::testing::WithParamInterface<Repea
 
 // Space held for a second on "Starting level:" steps the level once for each keystroke. The
 // server repeats a held key after 300 ms every 300 ms: three repeats in the second, where the
-// PC's repeat gives six (at 500 ms and then every 92 ms).
+// PC's repeat gives six (at 500 ms and then every 92 ms). A second lies half a PC period from
+// the repeats before and after it; the counts of the three modes stay apart by more than the
+// leeway.
 TEST_P(HeldKey, GivesTheKeystrokesOfTheRepeatMode) {
+    const RepeatCase& c = GetParam();
     XClient x(server_->display());
     ASSERT_TRUE(x.setKeyRepeat(300, 300));
-    ASSERT_TRUE(startGame("dummy", {}, {"--key-repeat", GetParam().mode})) << gameOutput();
+    ASSERT_TRUE(startGame("dummy", {}, {"--key-repeat", c.mode})) << gameOutput();
     ASSERT_EQ(onWindow("windowmove", "0 0").status, 0);
     key("Down Down");
     std::this_thread::sleep_for(200ms);
@@ -216,13 +220,16 @@ TEST_P(HeldKey, GivesTheKeystrokesOfTheRepeatMode) {
     std::this_thread::sleep_for(1s);
     xdotool("keyup space");
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(highlightedLevel(capture()), std::optional<int>(GetParam().keystrokes % 10));
+    const std::optional<int> level = highlightedLevel(capture());
+    ASSERT_TRUE(level) << "no single level highlighted";
+    EXPECT_GE(*level, c.keystrokes - c.leeway);
+    EXPECT_LE(*level, c.keystrokes + c.leeway);
     quit(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopWindow, HeldKey,
-                         ::testing::Values(RepeatCase{"pc", 7}, RepeatCase{"desktop", 4},
-                                           RepeatCase{"off", 1}),
+                         ::testing::Values(RepeatCase{"pc", 7, 1}, RepeatCase{"desktop", 4, 1},
+                                           RepeatCase{"off", 1, 0}),
                          [](const auto& info) { return std::string(info.param.mode); });
 
 }  // namespace
