@@ -24,7 +24,8 @@ class Host {
     // The program clock in microseconds.
     virtual int64_t nowUs() = 0;
     // Delivers the input that has arrived into keys and brings the visual page on screen up to
-    // date. Never blocks.
+    // date. Never blocks, unless nobody can see the program: then the program, its clock with
+    // it, stands still until it can be seen again.
     virtual void pump(KeyQueue& keys) = 0;
     // Lets time pass until the program clock reaches deadlineUs or, when wakeOnKey, until keys
     // holds a keystroke, whichever comes first. Delivers input and presents meanwhile.

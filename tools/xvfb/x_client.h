@@ -113,6 +113,23 @@ class XClient {
         return values;
     }
 
+    // True once a window manager of the desktop conventions runs: it names its own window on
+    // the root window.
+    bool windowManagerRuns() {
+        if (!display_) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom name = internAtom_(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool found =
+            getWindowProperty_(display_, DefaultRootWindow(display_), name, 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            count == 1;
+        if (data) free_(data);
+        return found;
+    }
+
     // The server's own repeat of a held key: after delayMs, every intervalMs.
     bool setKeyRepeat(unsigned delayMs, unsigned intervalMs) {
         constexpr unsigned kCoreKeyboard = 0x100;

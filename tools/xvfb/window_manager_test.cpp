@@ -1,0 +1,127 @@
+// The game's window under a window manager, as on a desktop: full screen asked of the window
+// manager and back, the least size that the window manager keeps, and minimising, which stops
+// the game's clock until the window is restored.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: it brings in Xlib.
+#include "xvfb/game_window.h"
+
+namespace morvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::Layout;
+using testing::WindowPicture;
+using testing::XClient;
+
+const std::vector<uint8_t>& highScorePicture() {
+    static const std::vector<uint8_t> picture =
+        testing::headlessPicture({"wait 300", "key F1", "wait 500"});
+    return picture;
+}
+
+class UnderAWindowManager : public testing::GameWindowTest {
+  protected:
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(testing::programInstalled("openbox")) << "openbox is not installed";
+        manager_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"openbox", "--sm-disable"}, managerHome_.path(),
+            std::map<std::string, std::string>{{"DISPLAY", server_->display()},
+                                               {"HOME", managerHome_.path()}},
+            std::vector<std::string>{"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"},
+            managerHome_.file("stdout"), managerHome_.file("stderr"));
+        XClient x(server_->display());
+        for (auto until = std::chrono::steady_clock::now() + 5s;
+             !x.windowManagerRuns() && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(x.windowManagerRuns()) << "openbox did not start";
+        ASSERT_TRUE(startGame()) << gameOutput() << gameErrors();
+        // Small enough that the window and its frame lie wholly on the screen.
+        ASSERT_EQ(onWindow("windowsize --sync", "800 600").status, 0);
+        ASSERT_EQ(onWindow("windowmove --sync", "100 100").status, 0);
+    }
+    void TearDown() override {
+        GameWindowTest::TearDown();
+        manager_.reset();
+    }
+    void quitFromTheTable() {
+        key("x");
+        std::this_thread::sleep_for(300ms);
+        key("ctrl+q");
+        EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(1));
+    }
+
+    testing::TempDir managerHome_;
+    std::unique_ptr<ChildProcess> manager_;
+};
+
+TEST_F(UnderAWindowManager, FullScreenAndBackKeepTheWholePicture) {
+    key("F1");
+    ASSERT_EQ(waitForPicture(highScorePicture(), {800, 600, 0, 0, 800, 600}), "");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        key("alt+Return");
+        EXPECT_EQ(waitForPicture(highScorePicture(), {1280, 1024, 0, 32, 1280, 960}), "")
+            << "full screen";
+        key("alt+Return");
+        EXPECT_EQ(waitForPicture(highScorePicture(), {800, 600, 0, 0, 800, 600}), "")
+            << "back in the window";
+    }
+    quitFromTheTable();
+}
+
+TEST_F(UnderAWindowManager, KeepsTheWindowAtItsLeastSize) {
+    key("F1");
+    ASSERT_EQ(onWindow("windowsize --sync", "300 200").status, 0);
+    EXPECT_EQ(waitForPicture(highScorePicture(), {640, 480, 0, 0, 640, 480}), "");
+    quitFromTheTable();
+}
+
+// The lowest lit row of the well while it holds only the falling piece.
+int pieceBottom(const WindowPicture& p) {
+    for (int y = ScreenServices::kHeight - 1; y >= 0; --y)
+        for (int x = 230; x <= 409; ++x)
+            if (p.at(x * p.width / ScreenServices::kWidth, y * p.height / ScreenServices::kHeight))
+                return y;
+    return -1;
+}
+
+TEST_F(UnderAWindowManager, MinimisedTheGameStandsStill) {
+    XClient x(server_->display());
+    key("Return");
+    std::this_thread::sleep_for(400ms);
+    WindowPicture picture;
+    ASSERT_TRUE(x.capture(window_, picture));
+    const int before = pieceBottom(picture);
+    ASSERT_GT(before, 0) << "no piece in the well";
+    ASSERT_EQ(onWindow("windowminimize --sync").status, 0);
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(onWindow("windowactivate --sync").status, 0);
+    // Restored, the window is mapped again and shows its picture within a moment.
+    int after = -1;
+    for (auto until = std::chrono::steady_clock::now() + 2s;
+         after < 0 && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+        if (x.capture(window_, picture)) after = pieceBottom(picture);
+    ASSERT_GE(after, before) << onWindow("getwindowgeometry").output;
+    EXPECT_LE(after - before, 14) << "the piece fell while the window was minimised";
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(x.capture(window_, picture));
+    EXPECT_GT(pieceBottom(picture), after) << "the piece no longer falls";
+    key("Escape");
+    std::this_thread::sleep_for(300ms);
+    key("ctrl+q");
+    EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(1));
+}
+
+}  // namespace
+}  // namespace morvex
