@@ -3,8 +3,6 @@
 // then the directory of the game's two files.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +26,15 @@ const char* environmentVariable(const char* name) {
 morvex::DesktopSettings readSettingsFile() {
     morvex::DesktopSettings settings;
     const std::string path = morvex::settingsFilePath(environmentVariable);
-    std::ifstream file(path, std::ios::binary);
+    // Read with stdio: the C++ streams would bring their locale machinery into the game's memory.
+    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!file) return settings;
-    std::ostringstream text;
-    text << file.rdbuf();
-    for (const morvex::SettingsProblem& problem : morvex::applySettingsFile(settings, text.str()))
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    std::fclose(file);
+    for (const morvex::SettingsProblem& problem : morvex::applySettingsFile(settings, text))
         std::fprintf(stderr, "morvex: %s:%d: %s (line ignored)\n", path.c_str(), problem.line,
                      problem.message.c_str());
     return settings;
