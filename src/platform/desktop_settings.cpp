@@ -65,10 +65,12 @@ std::vector<SettingsProblem> applySettingsFile(DesktopSettings& settings, std::s
     int number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++number;
-        if (line.empty() || line.front() == '#') continue;
+        // A comment runs from "#" to the end of its line: no value holds one.
+        line = trimmed(line.substr(0, line.find('#')));
+        if (line.empty()) continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
             problems.push_back({number, "expected name = value"});

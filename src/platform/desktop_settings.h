@@ -34,8 +34,8 @@ struct SettingsProblem {
     std::string message;
 };
 
-// Applies the settings file's lines ("name = value", "#" comments, blank lines); a bad line is
-// left out and named in the result, the others still count.
+// Applies the settings file's lines ("name = value", blank lines, "#" to the end of a line a
+// comment); a bad line is left out and named in the result, the others still count.
 std::vector<SettingsProblem> applySettingsFile(DesktopSettings& settings, std::string_view text);
 
 }  // namespace morvex

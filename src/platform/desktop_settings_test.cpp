@@ -61,6 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                      s.keyRepeat = KeyRepeatMode::Off;
                  }),
                  {}},
+        FileCase{"CommentsAtTheEndOfALine",
+                 "fullscreen = yes   # yes or no\nscale = integer# crisp\n",
+                 with([](DesktopSettings& s) {
+                     s.fullscreen = true;
+                     s.scale = ScaleMode::Integer;
+                 }),
+                 {}},
         FileCase{"TheLastOfTwoLinesCounts",
                  "volume = 10\nvolume = 100\n",
                  with([](DesktopSettings& s) { s.volumePercent = 100; }),
