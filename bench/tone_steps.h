@@ -1,13 +1,15 @@
-// Where the steps of the game's tones begin in what the sound device played. The device plays
-// the game's square wave, whose phase runs on by exactly the pitch each sample and carries on
-// through a change of pitch: every sign change pins the phase to a narrow range, so a change
-// of pitch lies at the samples for which one wave, the old pitch before and the new after,
-// explains every sign change of both steps. A start from silence and the first sample of a
-// stop's fade are read directly.
+// Where each of the game's tone changes landed in what the sound device played, to the sample.
+// The audio path renders with the game's own synthesiser, so what it wrote is that synthesiser's
+// output for the same changes, each at some sample. The ideal output puts every change at its
+// stamp; the two agree sample for sample once the whole stream is shifted by one offset (the
+// device's start and the fixed latency), except where a change moved. Each change is found by
+// rendering it at samples around where it belongs, nearest first, until the rendering agrees
+// with every written sample up to the next change.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/tone_change.h"
@@ -15,132 +17,125 @@
 
 namespace morvex::bench {
 
-// One step as the game made it: changes closer than kMergeUs are one step (a stop and the next
-// start, a blip under a millisecond), and steps of equal pitch in a row sound as one.
-struct ToneStep {
-    int hz = 0;
-    int64_t stampUs = 0;       // the program time of its first change
-    int parts = 1;             // the game's steps it stands for
-    int64_t heardSample = -1;  // its first sample in the output; -1 when not found
-    // The samples can leave some doubt: its first sample lies within heardSample +- doubt.
-    // Close pitches leave the most (600 Hz repeats itself every 80 samples).
-    int64_t doubt = 0;
-};
+// Changes closer than this many samples (a stop and the next start, a blip) are placed together,
+// as one step: the audio path moves them together or not at all.
+inline constexpr int64_t kGroupSamples = kToneRampSamples;
+// How far from where it belongs a step is looked for.
+inline constexpr int64_t kSearchSamples = kToneSampleRate / 20;
+// The least number of samples a placement is checked against, so that a change that does not
+// show at once (a stop waits until its pitch has sounded a ramp's length) is still pinned.
+inline constexpr int64_t kLeastCheckSamples = 4 * kToneRampSamples;
 
-inline constexpr int64_t kMergeUs = 2000;
+// One step as the game made it: one change, or a few within kGroupSamples of each other.
+struct ToneStep {
+    int64_t stampUs = 0;  // the program time of its first change
+    int64_t idealSample = 0;
+    std::vector<ToneChange> changes;
+    int hz = 0;                // the pitch it leaves sounding
+    bool audible = false;      // it changes what sounds
+    int64_t heardSample = -1;  // where its first change landed in the output; -1: not found
+};
 
 inline std::vector<ToneStep> stepsOf(const std::vector<ToneChange>& changes) {
     std::vector<ToneStep> steps;
-    for (size_t i = 0; i < changes.size(); ++i) {
-        const bool joined = i > 0 && changes[i].atUs - changes[i - 1].atUs < kMergeUs;
-        if (joined && !steps.empty()) {
-            steps.back().hz = changes[i].hz;
-        } else {
-            steps.push_back({changes[i].hz, changes[i].atUs, 1, -1, 0});
-        }
-        // A step of the same pitch as the one before goes on sounding it.
-        while (steps.size() >= 2 && steps[steps.size() - 2].hz == steps.back().hz) {
-            steps[steps.size() - 2].parts += steps.back().parts;
-            steps.pop_back();
-        }
+    int sounding = 0;
+    for (const ToneChange& change : changes) {
+        const int64_t at = toneSampleAt(change.atUs);
+        if (steps.empty() || at - steps.back().idealSample >= kGroupSamples)
+            steps.push_back({change.atUs, at, {}, 0, false, -1});
+        steps.back().changes.push_back(change);
+        steps.back().hz = change.hz;
+    }
+    for (ToneStep& step : steps) {
+        step.audible = step.hz != sounding || step.changes.size() > 1;
+        sounding = step.hz;
     }
     return steps;
 }
 
 namespace detail {
 
-constexpr int64_t kPeriod = kToneSampleRate;  // the wave's phase units per period
-constexpr int64_t kHalf = kPeriod / 2;
+// The synthesiser from its place on, with the step's changes put `shift` samples after their
+// ideal place (those after the first `apart` samples more), agrees with heard over
+// [synth.position(), end).
+inline bool agrees(ToneSynth synth, const ToneStep& step, int64_t shift, int64_t apart,
+                   const std::vector<int16_t>& heard, int64_t end, std::vector<int16_t>& scratch) {
+    for (size_t c = 0; c < step.changes.size(); ++c)
+        synth.setTone(toneSampleAt(step.changes[c].atUs) + shift + (c ? apart : 0),
+                      step.changes[c].hz);
+    const int64_t from = synth.position();
+    if (end <= from) return true;
+    scratch.resize(static_cast<size_t>(end - from));
+    synth.render(scratch.data(), scratch.size());
+    return std::memcmp(scratch.data(), heard.data() + from, scratch.size() * sizeof(int16_t)) == 0;
+}
 
-// A range [lo, hi) of the wave's phase at one sample, unwrapped.
-struct PhaseRange {
-    int64_t lo = 0, hi = kPeriod * 4;
-    bool empty() const { return hi <= lo; }
-    // Narrows the range by [a, a + width) taken modulo one period.
-    void meet(int64_t a, int64_t width) {
-        a = ((a % kPeriod) + kPeriod) % kPeriod;
-        const int64_t shift = (lo - a) / kPeriod * kPeriod;
-        int64_t best = 0;
-        PhaseRange kept{0, 0};
-        for (int64_t s = shift - 2 * kPeriod; s <= shift + 2 * kPeriod; s += kPeriod) {
-            const PhaseRange cut{std::max(lo, a + s), std::min(hi, a + s + width)};
-            if (cut.hi - cut.lo > best) {
-                best = cut.hi - cut.lo;
-                kept = cut;
-            }
-        }
-        *this = kept;
-    }
-};
-
-// True when one wave explains the sign of every sample heard in [from, to): one that sounds hz1
-// up to sample b and hz2 from b on, with its phase running on through the change.
-inline bool oneWave(const std::vector<int16_t>& heard, int64_t from, int64_t to, int hz1, int hz2,
-                    int64_t b) {
-    PhaseRange range{0, kPeriod};  // the phase at sample `from`
-    for (int64_t n = from; n < to; ++n) {
-        if (heard[n] == 0) continue;
-        // A sample is positive while the phase lies in the first half of the period.
-        const int64_t half = heard[n] > 0 ? 0 : kHalf;
-        const int64_t advance = (std::min(n, b) - from) * hz1 + std::max<int64_t>(0, n - b) * hz2;
-        range.meet(half - advance, kHalf);
-        if (range.empty()) return false;
-    }
-    return true;
+// The first sample that is not silent, or -1.
+inline int64_t firstSound(const std::vector<int16_t>& samples) {
+    for (size_t n = 0; n < samples.size(); ++n)
+        if (samples[n] != 0) return static_cast<int64_t>(n);
+    return -1;
 }
 
 }  // namespace detail
 
-// Finds the first sample of each step in heard; returns how many could not be found.
+// Finds where each step landed in heard (as heardSample); returns how many could not be found.
+// The first step is looked for where the first sound of heard puts it; each later one where the
+// step before it puts it, so that a stream that has been moved is followed.
 inline int placeSteps(std::vector<ToneStep>& steps, const std::vector<int16_t>& heard) {
     using namespace detail;
+    if (steps.empty()) return 0;
+    const int64_t heardStart = firstSound(heard);
+    const int64_t idealStart = firstSound(renderToneLog(
+        [&] {
+            std::vector<ToneChange> all;
+            for (const ToneStep& s : steps)
+                all.insert(all.end(), s.changes.begin(), s.changes.end());
+            return all;
+        }(),
+        steps.back().stampUs + 100000));
+    if (heardStart < 0 || idealStart < 0) return static_cast<int>(steps.size());
+    int64_t shift = heardStart - idealStart;
     const auto size = static_cast<int64_t>(heard.size());
-    const int64_t margin = kToneSampleRate * 3 / 2000;  // 1.5 ms: how far a step may have moved
+    ToneSynth synth;
+    std::vector<int16_t> scratch;
     int missing = 0;
-    int64_t cursor = 0;
     for (size_t s = 0; s < steps.size(); ++s) {
         ToneStep& step = steps[s];
-        const ToneStep* before = s > 0 ? &steps[s - 1] : nullptr;
-        const int64_t guess =
-            before && before->heardSample >= 0
-                ? before->heardSample + toneSampleAt(step.stampUs - before->stampUs)
-                : cursor;
-        if (!before || before->hz == 0) {
-            if (step.hz == 0) continue;
-            // From silence: the first sample that sounds.
-            int64_t n = std::max(cursor, guess - kToneSampleRate / 20);
-            while (n < size && heard[n] == 0) ++n;
-            if (n < size) step.heardSample = n;
-        } else if (step.hz == 0) {
-            // A stop: the first sample below full strength.
-            int64_t n = std::max(cursor, guess - margin);
-            while (n < size && std::abs(heard[n]) == kToneAmplitude) ++n;
-            if (n < size) step.heardSample = n;
-        } else if (before->heardSample >= 0) {
-            // A change of pitch: the samples at which it may have come for one wave to explain
-            // both steps.
-            const int64_t from = before->heardSample + kToneSampleRate / 2000;
-            const int64_t nextStamp =
-                s + 1 < steps.size() ? steps[s + 1].stampUs : step.stampUs + 10000;
-            const int64_t to = std::min(
-                size,
-                std::max(guess + margin, guess + toneSampleAt(nextStamp - step.stampUs) - margin));
-            int64_t first = -1, last = -1;
-            for (int64_t b = std::max(from, guess - margin); b <= guess + margin && b < to; ++b) {
-                if (!oneWave(heard, from, to, before->hz, step.hz, b)) continue;
-                if (first < 0) first = b;
-                last = b;
-            }
-            if (first >= 0) {
-                step.heardSample = (first + last) / 2;
-                step.doubt = (last - first + 1) / 2;
+        // Up to where the step may begin, nothing changes: bring the synthesiser there.
+        const int64_t from =
+            std::clamp(step.idealSample + shift - kSearchSamples, synth.position(), size);
+        scratch.resize(static_cast<size_t>(from - synth.position()));
+        synth.render(scratch.data(), scratch.size());
+        const int64_t nextIdeal =
+            s + 1 < steps.size() ? steps[s + 1].idealSample : step.idealSample + kToneSampleRate;
+        // Checked up to where the next step may begin at the earliest, and at least a few ramps.
+        const int64_t end = std::min(size, std::max(step.idealSample + shift + kLeastCheckSamples,
+                                                    nextIdeal + shift - kGroupSamples));
+        // Changes of one step may round to samples one apart or not, as the device's clock
+        // falls: the audio path converts each stamp to a sample on its own.
+        const std::vector<int64_t> aparts =
+            step.changes.size() > 1 ? std::vector<int64_t>{0, -1, 1} : std::vector<int64_t>{0};
+        bool found = false;
+        int64_t apart = 0;
+        for (int64_t d = 0; d <= kSearchSamples && !found; ++d) {
+            for (const int64_t tried : {shift + d, shift - d}) {
+                if (step.idealSample + tried < from) continue;
+                for (const int64_t a : aparts) {
+                    if (!agrees(synth, step, tried, a, heard, end, scratch)) continue;
+                    shift = tried;
+                    apart = a;
+                    found = true;
+                    break;
+                }
+                if (found) break;
             }
         }
-        if (step.heardSample < 0) {
-            ++missing;
-            step.heardSample = guess;
-        }
-        cursor = step.heardSample;
+        if (!found) ++missing;
+        step.heardSample = found ? step.idealSample + shift : -1;
+        for (size_t c = 0; c < step.changes.size(); ++c)
+            synth.setTone(toneSampleAt(step.changes[c].atUs) + shift + (c ? apart : 0),
+                          step.changes[c].hz);
     }
     return missing;
 }

@@ -1,16 +1,16 @@
 // The headless host: a virtual clock that moves only when the program waits, scripted keys
 // delivered at their times, a log of every tone change, and no window. Tests drive it directly;
-// morvex-sim steps it from a script, with the program on a thread of its own.
+// morvex-sim steps it from a script, the program and the script taking turns on one thread.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/headless/program_fiber.h"
 #include "platform/headless/tone_history.h"
 #include "platform/host.h"
 #include "platform/tone_change.h"
@@ -19,7 +19,7 @@ namespace morvex {
 
 // Thrown when the program waits for a key that no script will ever send (not stepping).
 struct HeadlessIdle {};
-// Thrown into a parked program thread when its controller gives it up.
+// Thrown into a parked program when its controller gives it up.
 struct HeadlessAbandoned {};
 
 class HeadlessHost : public Host {
@@ -36,12 +36,13 @@ class HeadlessHost : public Host {
     void scheduleKey(int64_t atUs, Keystroke k);
     void scheduleKeyNow(Keystroke k) { scheduleKey(nowUs_, k); }
 
-    // Stepping, from a controller thread: lets the program run until its clock reaches limitUs
-    // and it waits for more time, or waits for a key with none to come, or ends.
-    void enableStepping() { stepping_ = true; }
+    // Stepping: the program (which must end by returning) runs on a stack of its own, in turns
+    // with its controller. runUntil lets it run until its clock reaches limitUs and it waits for
+    // more time, or waits for a key with none to come, or ends.
+    void startStepping(std::function<void()> program);
     void runUntil(int64_t limitUs);
     void markFinished();
-    // Unwinds the parked program thread with HeadlessAbandoned.
+    // Unwinds the parked program with HeadlessAbandoned.
     void abandon();
     bool finished() const;
     // While the program is parked: the keystrokes waiting in its keyboard buffer.
@@ -80,12 +81,8 @@ class HeadlessHost : public Host {
     std::function<void(std::string_view)> output_;
     std::string outputText_;
 
-    bool stepping_ = false;
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
+    std::unique_ptr<ProgramFiber> program_;
     int64_t limitUs_ = 0;
-    uint64_t resumeGeneration_ = 0;
-    uint64_t parkedGeneration_ = 0;
     size_t parkedKeyCount_ = 0;
     bool finished_ = false;
     bool abandoned_ = false;

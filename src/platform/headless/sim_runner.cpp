@@ -25,9 +25,8 @@ SimRunner::SimRunner(const SimOptions& options) {
             std::fflush(stdout);
         });
     }
-    host_.enableStepping();
     program_ = std::make_unique<Program>(host_, options.directory);
-    thread_ = std::thread([this] {
+    host_.startStepping([this] {
         try {
             exitStatus_ = runProgram(*program_);
         } catch (const HeadlessAbandoned&) {
@@ -39,7 +38,6 @@ SimRunner::SimRunner(const SimOptions& options) {
 
 SimRunner::~SimRunner() {
     host_.abandon();
-    if (thread_.joinable()) thread_.join();
 }
 
 int64_t SimRunner::clockUs() {

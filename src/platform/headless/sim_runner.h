@@ -1,10 +1,9 @@
-// Runs the whole program on the headless host, on a thread of its own, and carries out script
+// Runs the whole program on the headless host, in turns with the script, and carries out script
 // commands between its steps: the same seed and script give the same run, byte for byte.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_host.h"
@@ -43,7 +42,6 @@ class SimRunner {
 
     HeadlessHost host_;
     std::unique_ptr<Program> program_;
-    std::thread thread_;
     int exitStatus_ = 0;
 };
 
