@@ -77,83 +77,101 @@ class Report {
         out_ << "The real `morvex` window and the peer game (" << peerLabel
              << ") run under Xvfb at their "
                 "default window sizes (1280x960 and 640x480), with `SDL_AUDIODRIVER=dummy`, one "
-                "after the other in the same run. Figures are medians of "
+                "after the other in the same run. Figures are medians, with the least and the "
+                "greatest in brackets, of "
              << runs << " start-ups or " << rounds
-             << " rounds of 10 s; a ratio divides two figures of this run. This is no test: the "
-                "test suite never times anything.\n\n";
+             << " rounds of 10 s; a ratio divides two medians of this run. MB are 10^6 bytes. "
+                "This is no test: the test suite never times anything.\n\n";
     }
 
     // The first table: the game's figures against the peer's.
     void writePeerTable() {
         out_ << "## Figures\n\n";
         out_ << "| Figure | Goal | Morvex | Peer | Morvex / peer | |\n|---|---|---|---|---|---|\n";
-        writePeerRow("Start-up to first frame (ms)", "< 30, below the peer", "startup.game.ms",
-                     "startup.peer.ms", 1, 30);
-        writePeerRow("CPU, options screen / peer's menu (% of a core)", "< 3, below the peer",
-                     "cpu.game.options.pct", "cpu.peer.menu.pct", 2, 3);
-        writePeerRow("CPU, a piece falling untouched / peer's play (%)", "< 1, below the peer",
-                     "cpu.game.fall.pct", "cpu.peer.play.pct", 2, 1);
+        const double warm = get("startup.game.ms"), peer = get("startup.peer.ms");
+        writePeerRow("Start-up, warm, to the first painted frame (ms)",
+                     "< 20, under half the peer's", "startup.game.ms", "startup.peer.ms", 1,
+                     warm < 20 && warm < peer / 2);
+        writePeerRow("Start-up, first start in a fresh home (ms; peer warm)", "< 30",
+                     "startup.first.ms", "startup.peer.ms", 1, get("startup.first.ms") < 30);
+        writePeerRow("CPU, options screen / peer's menu (% of a core)", "< 1",
+                     "cpu.game.options.pct", "cpu.peer.menu.pct", 2,
+                     get("cpu.game.options.pct") < 1);
+        writePeerRow("CPU, a piece falling untouched, hazards off / peer's play (%)", "< 0.2",
+                     "cpu.game.fall.pct", "cpu.peer.play.pct", 2, get("cpu.game.fall.pct") < 0.2);
         writePeerRow("CPU, Regular row-clear effects back to back (%)", "below the peer's play",
-                     "cpu.game.effects.pct", "cpu.peer.play.pct", 2, std::nullopt);
-        writePeerRow("Peak memory, VmHWM (MB)", "< 15, below the peer", "memory.game.mb",
-                     "memory.peer.mb", 1, 15);
+                     "cpu.game.effects.pct", "cpu.peer.play.pct", 2,
+                     get("cpu.game.effects.pct") < get("cpu.peer.play.pct"));
+        writePeerRow("Peak memory, VmHWM (MB)", "< 15", "memory.game.mb", "memory.peer.mb", 2,
+                     get("memory.game.mb") < 15);
     }
 
     // The second table: the game's figures against goals of their own.
     void writeGoalTable() {
         out_ << "\n| Figure | Goal | Measured | |\n|---|---|---|---|\n";
+        writePeerPlayRow();
         writeLatencyRows();
         for (const char* level : {"0", "9"}) writeFallRow(level);
-        writeToneRow("regular", "Tone steps of the Regular clear, worst off 7 ms (ms)");
-        writeToneRow("fanfare", "Tone steps of the fanfare, worst off 10 ms (ms)");
-        out_ << "| Headless speed, program seconds per wall second | >= 1000 | "
-             << figure("headless.speed.x", 0) << " (" << figure("headless.program.s", 0) << " s in "
-             << figure("headless.wall.s", 2) << " s) | " << verdict(get("headless.speed.x") >= 1000)
+        writeToneRow("regular", "Tone steps of the Regular clear (samples of 1/48000 s)");
+        writeToneRow("fanfare", "Tone steps of the fanfare (samples)");
+        out_ << "| Headless speed, program seconds per wall second, files in memory | >= 5000 | "
+             << spread("headless.speed.x", 0) << " (" << figure("headless.program.s", 0) << " s in "
+             << figure("headless.wall.s", 3) << " s) | " << verdict(get("headless.speed.x") >= 5000)
              << " |\n";
+        out_ << "| Headless speed, files on the disk (each high-score save synced) | none | "
+             << spread("headless.disk.speed.x", 0) << " (" << figure("headless.disk.wall.s", 3)
+             << " s) | |\n";
+        for (const char* unmeasured :
+             {"CPU, options screen at 2560x2048 (%) | < 1",
+              "CPU, a piece falling with both hazards on (%) | < 0.2",
+              "CPU, minimised window (%) | ~0", "Peak memory per window pixel | stated"})
+            out_ << "| " << unmeasured << " | not measured by this benchmark | not met |\n";
     }
 
     // The figures of the run that no goal is set for.
     void writeMoreFigures() {
         out_ << "\nMore figures of this run: the first present of the options screen comes "
-             << figure("startup.logged.present.ms", 1)
+             << spread("startup.logged.present.ms", 1)
              << " ms after the process starts by the game's own log (the benchmark build's first "
                 "painted frame: "
-             << figure("startup.logged.paint.ms", 1) << " ms); presents come every "
+             << spread("startup.logged.paint.ms", 1) << " ms); presents come every "
              << figure("latency.present.gap.ms", 2)
              << " ms while the options screen animates; from the key sent to the present is "
              << figure("latency.play.sent.median.ms", 2) << " ms in play and "
              << figure("latency.options.sent.median.ms", 2)
              << " ms on the options screen (medians); the worst fall step was off by "
              << figure("fall.level0.worst.ms", 2) << " ms at level 0 and "
-             << figure("fall.level9.worst.ms", 2)
-             << " ms at level 9; as the game stamped them, the tone steps were at worst "
-             << figure("tone.regular.stamped.worst.ms", 3) << " ms (Regular) and "
-             << figure("tone.fanfare.stamped.worst.ms", 3) << " ms (fanfare) off, and "
-             << figure("tone.steps.unplaced", 0)
-             << " steps could not be found in the output; the effects program peaked at "
-             << figure("memory.effects.mb", 1) << " MB.\n";
+             << figure("fall.level9.worst.ms", 2) << " ms at level 9; the tone output lags the "
+             << "program clock by " << spread("tone.offset.ms", 2) << " ms (the sound device's "
+             << "start and the fixed latency), and " << figure("tone.steps.unplaced.max", 0)
+             << " steps could not be placed in any run; the effects program peaked at "
+             << spread("memory.effects.mb", 2) << " MB.\n";
     }
 
     // The main figures of an earlier run beside this run's; nothing without an earlier run.
     void writeBeforeAndAfter() {
         if (before_.empty()) return;
-        out_ << "\n## Before and after the fixes\n\n";
-        out_ << "The first column is a run of this benchmark on the code before the fixes (kept "
-                "in bench/before.txt), the second this run.\n\n";
+        out_ << "\n## Before and after\n\n";
+        out_ << "The first column is the last run of this benchmark before this round of work "
+                "(kept in bench/before.txt; its memory converted to MB, its tone steps measured "
+                "by the older method, in ms turned into samples), the second this run.\n\n";
         out_ << "| Figure | Before | After |\n|---|---|---|\n";
         const std::vector<std::pair<const char*, const char*>> rows = {
-            {"startup.game.ms", "Start-up to first frame (ms)"},
+            {"startup.game.ms", "Start-up, warm (ms)"},
+            {"startup.first.ms", "Start-up, first start (ms)"},
             {"startup.peer.ms", "The peer's start-up in the same run (ms)"},
             {"cpu.game.options.pct", "CPU, options screen (%)"},
             {"cpu.game.fall.pct", "CPU, a piece falling (%)"},
             {"cpu.game.effects.pct", "CPU, Regular effects (%)"},
+            {"cpu.peer.play.pct", "CPU, the peer in play (%)"},
             {"memory.game.mb", "Peak memory (MB)"},
+            {"memory.peer.mb", "The peer's peak memory (MB)"},
             {"latency.play.median.ms", "Key to screen in play, median (ms)"},
             {"latency.options.median.ms", "Key to screen, options screen, median (ms)"},
             {"fall.level0.error.pct", "Fall period at level 0, off by (%)"},
             {"fall.level9.error.pct", "Fall period at level 9, off by (%)"},
-            {"tone.regular.worst.ms", "Regular tone step, worst (ms off)"},
-            {"tone.fanfare.worst.ms", "Fanfare tone step, worst (ms off)"},
+            {"tone.regular.worst.samples.max", "Regular tone step, worst (samples off)"},
+            {"tone.fanfare.worst.samples.max", "Fanfare tone step, worst (samples off)"},
             {"headless.speed.x", "Headless speed (x real time)"},
         };
         for (const auto& [key, label] : rows)
@@ -175,7 +193,7 @@ class Report {
     std::string figure(const std::string& key, int decimals) const {
         return format(get(key), decimals);
     }
-    static std::string verdict(bool met) { return met ? "met" : "**missed**"; }
+    static std::string verdict(bool met) { return met ? "met" : "**not met**"; }
 
     // Figures saved without the time of their run (as the earliest were) have no date.
     std::string date() const {
@@ -189,14 +207,30 @@ class Report {
         return text;
     }
 
-    // A row of the first table: met when the game's figure is below the peer's and, where the
-    // goal sets one, below the limit.
+    // A figure's median with its least and greatest: "22.1 (20.3-24.0)".
+    std::string spread(const std::string& key, int decimals) const {
+        const double least = get(key + ".min"), most = get(key + ".max");
+        if (std::isnan(least) || std::isnan(most)) return figure(key, decimals);
+        return figure(key, decimals) + " (" + format(least, decimals) + "-" +
+               format(most, decimals) + ")";
+    }
+
+    // A row of the first table, met as the caller judges.
     void writePeerRow(const char* label, const char* goal, const char* gameKey, const char* peerKey,
-                      int decimals, std::optional<double> limit) {
-        const double game = get(gameKey), peer = get(peerKey);
-        out_ << "| " << label << " | " << goal << " | " << format(game, decimals) << " | "
-             << format(peer, decimals) << " | " << format(game / peer, 2) << " | "
-             << verdict((!limit || game < *limit) && game < peer) << " |\n";
+                      int decimals, bool met) {
+        out_ << "| " << label << " | " << goal << " | " << spread(gameKey, decimals) << " | "
+             << spread(peerKey, decimals) << " | " << format(get(gameKey) / get(peerKey), 2)
+             << " | " << verdict(met) << " |\n";
+    }
+
+    // The peer's play is only measured when its pictures showed its game under way.
+    void writePeerPlayRow() {
+        const double proven = get("cpu.peer.play.proven");
+        out_ << "| Peer in real play | measured, with its picture | a game under way in "
+             << figure("cpu.peer.play.proven", 0)
+             << " of the rounds, told apart from its menu by the pictures taken in each round "
+                "(docs/benchmarks/peer-menu.png, docs/benchmarks/peer-play.png) | "
+             << verdict(proven >= 1 && proven == get("cpu.rounds")) << " |\n";
     }
 
     // Key to screen: in play within 2 ms of the present, on the options screen within a frame.
@@ -228,14 +262,16 @@ class Report {
              << " |\n";
     }
 
-    // How far the steps of one tone effect were off, and how far they are proven off.
+    // How far the steps of one tone effect landed from their stamps plus the stream's one
+    // offset, the worst of every run; and how far a step's length was off.
     void writeToneRow(const char* effect, const char* label) {
         const std::string t = std::string("tone.") + effect;
-        out_ << "| " << label << " | < 0.5 | " << figure(t + ".worst.ms", 3) << " over "
-             << figure(t + ".steps", 0) << " steps (the samples place a step's ends to within "
-             << figure(t + ".doubt.ms", 2) << "; off by at least "
-             << figure(t + ".proven.worst.ms", 3) << ") | "
-             << verdict(get(t + ".proven.worst.ms") < 0.5) << " |\n";
+        out_ << "| " << label << " | every step within 1 sample of its stamp plus the fixed "
+             << "latency | worst " << figure(t + ".worst.samples.max", 0) << " over "
+             << figure(t + ".steps", 0) << " steps (runs: " << spread(t + ".worst.samples", 0)
+             << "); lengths off by at most " << figure(t + ".length.worst.samples.max", 0) << " | "
+             << verdict(get(t + ".worst.samples.max") <= 1 && get("tone.steps.unplaced.max") == 0)
+             << " |\n";
     }
 
     const Figures& now_;

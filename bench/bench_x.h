@@ -1,6 +1,7 @@
 // The benchmark's X side: a private Xvfb with a black root, and a client that sees every change
 // of the screen as it happens (the DAMAGE extension on the root window), reads pixels back and
-// types keys as a keyboard would (the XTEST extension). The X libraries are loaded at run time.
+// types keys and clicks as a keyboard and a mouse would (the XTEST extension). The X libraries
+// are loaded at run time.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,7 +48,8 @@ class XWatcher {
                   load(damage_, damageQuery_, "XDamageQueryExtension") &&
                   load(damage_, damageCreate_, "XDamageCreate") &&
                   load(xtest_, fakeKey_, "XTestFakeKeyEvent") &&
-                  load(xtest_, fakeMotion_, "XTestFakeMotionEvent");
+                  load(xtest_, fakeMotion_, "XTestFakeMotionEvent") &&
+                  load(xtest_, fakeButton_, "XTestFakeButtonEvent");
         if (!ok) return;
         // A window that goes away while it is looked at is no reason to stop the benchmark.
         setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
@@ -114,6 +116,20 @@ class XWatcher {
         return lit;
     }
 
+    // The screen's pixels in a rectangle, as 0xRRGGBB a row at a time; empty when unreadable.
+    std::vector<uint32_t> pixels(int x, int y, int width, int height) {
+        std::vector<uint32_t> out;
+        XImage* image = getImage_(display_, root_, x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image) return out;
+        out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                out.push_back(static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+        XDestroyImage(image);
+        return out;
+    }
+
     // The mapped windows on the screen, with their places.
     struct Window {
         unsigned long id = 0;
@@ -148,6 +164,16 @@ class XWatcher {
         fakeKey_(display_, code, False, 0);
         flush_(display_);
         return at;
+    }
+
+    // Moves the pointer there, lets the program see it come (a menu may take a click only on
+    // the entry the pointer has entered), and clicks the first button.
+    void click(int x, int y) {
+        pointTo(x, y);
+        sleepMs(300);
+        fakeButton_(display_, 1, True, 0);
+        fakeButton_(display_, 1, False, 0);
+        flush_(display_);
     }
 
   private:
@@ -199,6 +225,7 @@ class XWatcher {
     XID (*damageCreate_)(Display*, Drawable, int) = nullptr;
     int (*fakeKey_)(Display*, unsigned int, Bool, unsigned long) = nullptr;
     int (*fakeMotion_)(Display*, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton_)(Display*, unsigned int, Bool, unsigned long) = nullptr;
 };
 
 }  // namespace morvex::bench

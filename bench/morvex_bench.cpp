@@ -5,13 +5,14 @@
 //
 //   morvex_bench --game PATH --logged-game PATH --effects PATH --sim PATH --peer PATH
 //                --report FILE [--notes FILE] [--save FILE] [--before FILE] [--command TEXT]
-//                [--peer-label TEXT] [--from FILE] [--runs N] [--rounds N] [--only
-//                startup|cpu|latency|fall|tones|headless]
+//                [--peer-label TEXT] [--from FILE] [--pictures DIR] [--runs N] [--rounds N]
+//                [--only startup|cpu|latency|fall|tones|headless]
 //
 // --logged-game is the game built with MORVEX_BENCH_LOG (times of key events and presents on its
 // standard error); --save writes the figures as "key value" lines, which --before reads back to
 // set a run's figures beside those of an earlier one; --from writes the report of saved figures
-// again without measuring; --notes is appended to the report.
+// again without measuring; --notes is appended to the report; --pictures is where the pictures
+// that prove what the peer showed are kept.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_picture.h"
 #include "bench_process.h"
 #include "bench_report.h"
 #include "bench_x.h"
@@ -45,7 +48,8 @@ constexpr double kTickMs = 0.080;
 constexpr int kLatencyPresses = 200;
 
 struct Options {
-    std::string game, loggedGame, effects, sim, peer, report, notes, save, before, command, only;
+    std::string game, loggedGame, effects, sim, peer, report, notes, save, before, command, only,
+        pictures;
     std::string peerLabel = "the peer";
     std::string from;  // figures saved by an earlier run: report them without measuring
     int runs = 7;
@@ -58,6 +62,18 @@ double median(std::vector<double> v) {
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+// The median of the values under key, their least under key.min and their greatest under key.max:
+// a figure is never a best run.
+void putSpread(Figures& figures, const std::string& key, const std::vector<double>& values) {
+    figures[key] = median(values);
+    if (values.empty()) return;
+    figures[key + ".min"] = *std::min_element(values.begin(), values.end());
+    figures[key + ".max"] = *std::max_element(values.begin(), values.end());
+}
+
+// VmHWM counts kB of 1024 bytes; the figures are in MB of 10^6 bytes.
+constexpr double kKbToMb = 1024.0 / 1e6;
 
 // Nearest rank.
 double percentile(std::vector<double> v, double p) {
@@ -72,8 +88,25 @@ double percentile(std::vector<double> v, double p) {
 class ScratchDir {
   public:
     ScratchDir() { givePlayer(dir_.path()); }
-    const std::string& path() const { return dir_.path(); }
-    std::string file(const std::string& name) const { return dir_.file(name); }
+    // Under another directory than the system's temporary one (none: under that).
+    explicit ScratchDir(const std::string& parent) {
+        if (parent.empty()) {
+            path_ = dir_.path();
+        } else {
+            std::string pattern = parent + "/morvex-bench-XXXXXX";
+            if (::mkdtemp(pattern.data())) path_ = pattern;
+            owned_ = !path_.empty();
+        }
+        givePlayer(path());
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (owned_) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_.empty() ? dir_.path() : path_; }
+    std::string file(const std::string& name) const { return path() + "/" + name; }
     std::string dir(const std::string& name) const {
         const std::string d = file(name);
         ::mkdir(d.c_str(), 0755);
@@ -87,6 +120,8 @@ class ScratchDir {
             if (!path.empty() && ::chown(path.c_str(), *uid, *uid) != 0) std::perror(path.c_str());
     }
     testing::TempDir dir_;
+    std::string path_;
+    bool owned_ = false;
 };
 
 // A desktop session has a session bus, which SDL connects to as it starts; without one, the D-Bus
@@ -181,8 +216,11 @@ double firstPaintMs(XWatcher& x, const Process& process, int timeoutMs = 10000) 
 
 // ---- Start-up
 
+// Four programs in turn: the game with a home it has started in before (its caches built), the
+// benchmark build of it, the peer, and the game's first start, in a home of its own each time.
 void measureStartUp(const Options& options, Figures& figures) {
     std::printf("start-up: %d runs of each, after one to warm up\n", options.runs);
+    constexpr int kPrograms = 4;
     XServer server;
     XWatcher x(server.display());
     if (!x.ready()) {
@@ -191,22 +229,20 @@ void measureStartUp(const Options& options, Figures& figures) {
     }
     ScratchDir scratch;
     const std::string gameDir = scratch.dir("game"), peerHome = scratch.dir("home");
-    std::vector<double> game, logged, loggedPaint, peer;
+    std::vector<double> game, logged, loggedPaint, peer, first;
     for (int run = 0; run <= options.runs; ++run) {
-        // Each run starts the three in another order, so that none always follows the same one.
-        for (int turn = 0; turn < 3; ++turn) {
-            const int which = (run + turn) % 3;
+        // Each run starts the four in another order, so that none always follows the same one.
+        for (int turn = 0; turn < kPrograms; ++turn) {
+            const int which = (run + turn) % kPrograms;
             x.forgetDamages();
-            std::map<std::string, std::string> env = gameEnvironment(server, gameDir);
-            std::vector<std::string> argv;
-            if (which == 2) {
-                env["HOME"] = peerHome;
-                argv = {options.peer};
-            } else {
-                argv = {which == 0 ? options.game : options.loggedGame};
-            }
-            Process p(argv, which == 2 ? peerHome : gameDir, env, scratch.file("out"),
-                      scratch.file("err"));
+            const std::string home = which == 2   ? peerHome
+                                     : which == 3 ? scratch.dir("first" + std::to_string(run))
+                                                  : gameDir;
+            const std::map<std::string, std::string> env = gameEnvironment(server, home);
+            const std::vector<std::string> argv = {which == 2   ? options.peer
+                                                   : which == 1 ? options.loggedGame
+                                                                : options.game};
+            Process p(argv, home, env, scratch.file("out"), scratch.file("err"));
             const double paint = firstPaintMs(x, p);
             sleepMs(200);
             p.stop();
@@ -214,6 +250,7 @@ void measureStartUp(const Options& options, Figures& figures) {
             if (run == 0) continue;
             if (which == 0) game.push_back(paint);
             if (which == 2) peer.push_back(paint);
+            if (which == 3) first.push_back(paint);
             if (which == 1) {
                 loggedPaint.push_back(paint);
                 for (const LogLine& line : readLog(scratch.file("err")))
@@ -224,10 +261,11 @@ void measureStartUp(const Options& options, Figures& figures) {
             }
         }
     }
-    figures["startup.game.ms"] = median(game);
-    figures["startup.logged.present.ms"] = median(logged);
-    figures["startup.logged.paint.ms"] = median(loggedPaint);
-    figures["startup.peer.ms"] = median(peer);
+    putSpread(figures, "startup.game.ms", game);
+    putSpread(figures, "startup.first.ms", first);
+    putSpread(figures, "startup.logged.present.ms", logged);
+    putSpread(figures, "startup.logged.paint.ms", loggedPaint);
+    putSpread(figures, "startup.peer.ms", peer);
 }
 
 // ---- CPU and memory
@@ -247,6 +285,15 @@ void tapKeys(XWatcher& x, const std::vector<const char*>& keys, int gapMs) {
     }
 }
 
+// Clicks through the peer's menus (places within its 640x480 window) into a Classic game.
+void startPeerGame(XWatcher& x, const XWatcher::Window& w) {
+    x.click(w.x + 160, w.y + 267);  // New Game
+    sleepMs(700);
+    x.click(w.x + 160, w.y + 327);  // Game: Demo, one click on to Classic
+    sleepMs(300);
+    x.click(w.x + 160, w.y + 225);  // Start Game
+}
+
 void measureCpu(const Options& options, Figures& figures) {
     std::printf("processor time and memory: %d rounds of 10 s per figure\n", options.rounds);
     XServer server;
@@ -258,7 +305,8 @@ void measureCpu(const Options& options, Figures& figures) {
     ScratchDir scratch;
     const std::string gameDir = scratch.dir("game"), peerHome = scratch.dir("home"),
                       effectsDir = scratch.dir("effects");
-    std::vector<double> options10, fall, effects, menu, play, gameKb, effectsKb, peerKb;
+    std::vector<double> options10, fall, effects, menu, play, gameKb, effectsKb, peerKb,
+        peerPlaying;
     for (int round = 0; round < options.rounds; ++round) {
         {
             const auto before = x.windows();
@@ -294,29 +342,47 @@ void measureCpu(const Options& options, Figures& figures) {
             Process peer({options.peer}, peerHome, env, scratch.file("out"), scratch.file("err"));
             XWatcher::Window w;
             if (waitForWindow(x, before, w)) {
-                // Over the menu's frame, on no entry: the keyboard goes to the window under the
-                // pointer.
-                x.pointTo(w.x + 100, w.y + 200);
+                // Over the menu's frame, on no entry.
+                x.pointTo(w.x + 100, w.y + 140);
                 sleepMs(1000);
                 menu.push_back(cpuPercentOver(peer, 10));
-                // New Game; the game type from Demo to Classic; Start Game.
-                tapKeys(x, {"Down", "Return"}, 700);
-                tapKeys(x, {"Down", "Down", "Down", "Down", "Down", "Right"}, 150);
-                tapKeys(x, {"Up", "Up", "Up", "Up", "Return"}, 150);
+                const std::vector<uint32_t> menuPicture = x.pixels(w.x, w.y, w.width, w.height);
+                // Without a window manager the peer takes no key from XTEST, but it takes
+                // clicks: New Game; the game type from Demo to Classic; Start Game.
+                startPeerGame(x, w);
                 sleepMs(1000);
+                const std::vector<uint32_t> playPicture = x.pixels(w.x, w.y, w.width, w.height);
                 play.push_back(cpuPercentOver(peer, 10));
                 peerKb.push_back(static_cast<double>(peer.peakResidentKb()));
+                const std::vector<uint32_t> later = x.pixels(w.x, w.y, w.width, w.height);
+                // In play the whole window is the game's, and its piece has moved since.
+                const bool playing = differentShare(menuPicture, playPicture) > 0.5 &&
+                                     differentShare(playPicture, later) > 0;
+                peerPlaying.push_back(playing ? 1 : 0);
+                if (round == 0 && !options.pictures.empty()) {
+                    writeRgbPng(options.pictures + "/peer-menu.png", menuPicture, w.width,
+                                w.height);
+                    writeRgbPng(options.pictures + "/peer-play.png", later, w.width, w.height);
+                }
             }
         }
     }
-    figures["cpu.game.options.pct"] = median(options10);
-    figures["cpu.game.fall.pct"] = median(fall);
-    figures["cpu.game.effects.pct"] = median(effects);
-    figures["cpu.peer.menu.pct"] = median(menu);
-    figures["cpu.peer.play.pct"] = median(play);
-    figures["memory.game.mb"] = median(gameKb) / 1024.0;
-    figures["memory.effects.mb"] = median(effectsKb) / 1024.0;
-    figures["memory.peer.mb"] = median(peerKb) / 1024.0;
+    const auto inMb = [](std::vector<double> kb) {
+        for (double& v : kb) v *= kKbToMb;
+        return kb;
+    };
+    putSpread(figures, "cpu.game.options.pct", options10);
+    putSpread(figures, "cpu.game.fall.pct", fall);
+    putSpread(figures, "cpu.game.effects.pct", effects);
+    putSpread(figures, "cpu.peer.menu.pct", menu);
+    putSpread(figures, "cpu.peer.play.pct", play);
+    putSpread(figures, "memory.game.mb", inMb(gameKb));
+    putSpread(figures, "memory.effects.mb", inMb(effectsKb));
+    putSpread(figures, "memory.peer.mb", inMb(peerKb));
+    figures["cpu.rounds"] = options.rounds;
+    // The rounds in which the pictures showed the peer's game under way.
+    figures["cpu.peer.play.proven"] =
+        static_cast<double>(std::count(peerPlaying.begin(), peerPlaying.end(), 1.0));
 }
 
 // ---- Key-to-screen latency
@@ -498,12 +564,17 @@ void measureFallTiming(const Options& options, Figures& figures) {
 
 // ---- Tone timing
 
+// How far the steps of one effect landed from their stamps plus the stream's one offset, in
+// samples, and how far each step's length differs from the stamped one.
 struct StepErrors {
-    std::vector<double> heardMs, stampedMs;
-    // Per step: how far off it is at least, whatever the doubt about its ends.
-    std::vector<double> provenMs;
-    double doubtMs = 0;
+    std::vector<double> offSamples, lengthSamples;
 };
+
+double worstOf(const std::vector<double>& v) {
+    double w = 0;
+    for (double e : v) w = std::max(w, std::fabs(e));
+    return w;
+}
 
 // One run of the effects program with the disk driver; its figures go into `figures`.
 void measureToneTimingOnce(const Options& options, Figures& figures) {
@@ -531,45 +602,52 @@ void measureToneTimingOnce(const Options& options, Figures& figures) {
     std::vector<ToneStep> steps = stepsOf(changes);
     figures["tone.steps.unplaced"] = placeSteps(steps, heard);
 
-    // The Regular effect's steps come before the fanfare's first tone, 100 Hz, which runs to
-    // the next stop.
+    // The one offset of the whole stream: where the device started and the fixed latency.
+    std::vector<double> shifts;
+    for (const ToneStep& step : steps)
+        if (step.audible && step.heardSample >= 0)
+            shifts.push_back(static_cast<double>(step.heardSample - step.idealSample));
+    const double offset = std::round(median(shifts));
+
+    // The Regular effect's pitches lie 20 Hz apart from 520 to 700 Hz; the fanfare begins with
+    // 100 Hz and runs to the next stop. A stop belongs to the effect it ends.
     StepErrors regular, fanfare;
     bool inFanfare = false;
-    for (size_t s = 0; s + 1 < steps.size(); ++s) {
-        const ToneStep& step = steps[s];
+    const ToneStep* previous = nullptr;
+    bool previousInFanfare = false;
+    for (const ToneStep& step : steps) {
         if (step.hz == 100) inFanfare = true;
         const bool regularPitch = step.hz >= 520 && step.hz <= 700 && step.hz % 20 == 0;
-        if (step.hz > 0 && (inFanfare || regularPitch)) {
-            const ToneStep& next = steps[s + 1];
-            const double nominal = (inFanfare ? 10.0 : 7.0) * step.parts;
-            StepErrors& errors = inFanfare ? fanfare : regular;
-            const double heardMs =
-                (next.heardSample - step.heardSample) * 1000.0 / kToneSampleRate - nominal;
-            const double doubtMs = (step.doubt + next.doubt) * 1000.0 / kToneSampleRate;
-            errors.heardMs.push_back(heardMs);
-            errors.provenMs.push_back(std::max(0.0, std::fabs(heardMs) - doubtMs));
-            errors.doubtMs = std::max(errors.doubtMs, doubtMs);
-            errors.stampedMs.push_back((next.stampUs - step.stampUs) / 1000.0 - nominal);
+        const bool counted = step.audible && step.heardSample >= 0 &&
+                             (inFanfare || regularPitch || (step.hz == 0 && previous));
+        const bool fanfareStep = inFanfare || (step.hz == 0 && previousInFanfare);
+        if (counted) {
+            StepErrors& errors = fanfareStep ? fanfare : regular;
+            const double shift = static_cast<double>(step.heardSample - step.idealSample);
+            errors.offSamples.push_back(shift - offset);
+            if (previous && previous->hz != 0)
+                errors.lengthSamples.push_back(
+                    shift - static_cast<double>(previous->heardSample - previous->idealSample));
         }
-        if (inFanfare && steps[s + 1].hz == 0) inFanfare = false;
+        if (counted) {
+            previous = &step;
+            previousInFanfare = fanfareStep;
+        }
+        if (step.hz == 0) {
+            inFanfare = false;
+            previous = nullptr;
+        }
     }
-    const auto worst = [](const std::vector<double>& v) {
-        double w = 0;
-        for (double e : v) w = std::max(w, std::fabs(e));
-        return w;
-    };
-    figures["tone.regular.steps"] = static_cast<double>(regular.heardMs.size());
-    figures["tone.regular.median.ms"] = median(regular.heardMs);
-    figures["tone.regular.worst.ms"] = worst(regular.heardMs);
-    figures["tone.regular.proven.worst.ms"] = worst(regular.provenMs);
-    figures["tone.regular.doubt.ms"] = regular.doubtMs;
-    figures["tone.regular.stamped.worst.ms"] = worst(regular.stampedMs);
-    figures["tone.fanfare.steps"] = static_cast<double>(fanfare.heardMs.size());
-    figures["tone.fanfare.median.ms"] = median(fanfare.heardMs);
-    figures["tone.fanfare.worst.ms"] = worst(fanfare.heardMs);
-    figures["tone.fanfare.proven.worst.ms"] = worst(fanfare.provenMs);
-    figures["tone.fanfare.doubt.ms"] = fanfare.doubtMs;
-    figures["tone.fanfare.stamped.worst.ms"] = worst(fanfare.stampedMs);
+    for (const auto& [name, errors] :
+         {std::pair<const char*, const StepErrors&>{"regular", regular},
+          std::pair<const char*, const StepErrors&>{"fanfare", fanfare}}) {
+        const std::string t = std::string("tone.") + name;
+        figures[t + ".steps"] = static_cast<double>(errors.offSamples.size());
+        figures[t + ".worst.samples"] = worstOf(errors.offSamples);
+        figures[t + ".length.worst.samples"] = worstOf(errors.lengthSamples);
+    }
+    // How far the output lags the program clock: the device's start and the fixed latency.
+    figures["tone.offset.ms"] = offset * 1000.0 / kToneSampleRate;
 }
 
 void measureToneTiming(const Options& options, Figures& figures) {
@@ -584,7 +662,7 @@ void measureToneTiming(const Options& options, Figures& figures) {
         measureToneTimingOnce(options, once);
         for (const auto& [key, value] : once) runs[key].push_back(value);
     }
-    for (const auto& [key, values] : runs) figures[key] = median(values);
+    for (const auto& [key, values] : runs) putSpread(figures, key, values);
 }
 
 // ---- Headless speed
@@ -605,26 +683,35 @@ void measureHeadless(const Options& options, Figures& figures) {
     }
     script << "state " << scratch.file("state.json") << "\n";
     std::ofstream(scratch.file("game.sim")) << script.str();
-    double best = 0, program = 0, wall = 0;
-    for (int run = 0; run < 3; ++run) {
-        Process sim({options.sim, "--dir", scratch.dir("dir" + std::to_string(run)), "--seed", "7",
-                     scratch.file("game.sim")},
-                    scratch.path(), {}, scratch.file("out"), scratch.file("err"));
-        if (!sim.waitForExit(120000)) return;
-        const double wallS = (monotonicUs() - sim.startedUs()) / 1e6;
-        const std::string state = readFile(scratch.file("state.json"));
-        const size_t at = state.find("\"clockMs\":");
-        if (at == std::string::npos) return;
-        const double programS = std::atof(state.c_str() + at + 10) / 1000.0;
-        if (programS / wallS > best) {
-            best = programS / wallS;
-            program = programS;
-            wall = wallS;
+    // The game saves its high scores as it must, each save synced to the disk; on a memory file
+    // system that costs nothing, so that the figure is the program's own speed. The same runs
+    // with the files on the disk show what the syncs add.
+    struct stat shm {};
+    const bool haveShm = ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode);
+    const ScratchDir inMemory(haveShm ? "/dev/shm" : "");
+    for (const bool onDisk : {false, true}) {
+        if (!onDisk && !haveShm) continue;
+        std::vector<double> speed, program, wall;
+        for (int run = 0; run < 5; ++run) {
+            const std::string name = "dir" + std::to_string(run);
+            const std::string dir = onDisk ? scratch.dir(name) : inMemory.dir(name);
+            Process sim({options.sim, "--dir", dir, "--seed", "7", scratch.file("game.sim")},
+                        scratch.path(), {}, scratch.file("out"), scratch.file("err"));
+            if (!sim.waitForExit(120000)) return;
+            const double wallS = (monotonicUs() - sim.startedUs()) / 1e6;
+            const std::string state = readFile(scratch.file("state.json"));
+            const size_t at = state.find("\"clockMs\":");
+            if (at == std::string::npos) return;
+            const double programS = std::atof(state.c_str() + at + 10) / 1000.0;
+            speed.push_back(programS / wallS);
+            program.push_back(programS);
+            wall.push_back(wallS);
         }
+        const std::string prefix = onDisk ? "headless.disk" : "headless";
+        putSpread(figures, prefix + ".speed.x", speed);
+        figures[prefix + ".program.s"] = median(program);
+        putSpread(figures, prefix + ".wall.s", wall);
     }
-    figures["headless.speed.x"] = best;
-    figures["headless.program.s"] = program;
-    figures["headless.wall.s"] = wall;
 }
 
 // ---- The report
@@ -646,19 +733,13 @@ void writeReport(const Options& options, const Figures& figures, const Figures& 
 // False when a program or the report is not named; flags it does not know are passed over.
 bool parseOptions(int argc, char** argv, Options& options) {
     const std::map<std::string, std::string Options::*> texts = {
-        {"--game", &Options::game},
-        {"--logged-game", &Options::loggedGame},
-        {"--effects", &Options::effects},
-        {"--sim", &Options::sim},
-        {"--peer", &Options::peer},
-        {"--report", &Options::report},
-        {"--notes", &Options::notes},
-        {"--only", &Options::only},
-        {"--peer-label", &Options::peerLabel},
-        {"--from", &Options::from},
-        {"--save", &Options::save},
-        {"--before", &Options::before},
-        {"--command", &Options::command}};
+        {"--game", &Options::game},         {"--logged-game", &Options::loggedGame},
+        {"--effects", &Options::effects},   {"--sim", &Options::sim},
+        {"--peer", &Options::peer},         {"--report", &Options::report},
+        {"--notes", &Options::notes},       {"--only", &Options::only},
+        {"--pictures", &Options::pictures}, {"--peer-label", &Options::peerLabel},
+        {"--from", &Options::from},         {"--save", &Options::save},
+        {"--before", &Options::before},     {"--command", &Options::command}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i], value = argv[i + 1];
         if (const auto text = texts.find(flag); text != texts.end())

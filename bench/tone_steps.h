@@ -80,62 +80,119 @@ inline int64_t firstSound(const std::vector<int16_t>& samples) {
 }  // namespace detail
 
 // Finds where each step landed in heard (as heardSample); returns how many could not be found.
-// The first step is looked for where the first sound of heard puts it; each later one where the
-// step before it puts it, so that a stream that has been moved is followed.
+// The first step is looked for where the first sound of heard puts it, each later one nearest
+// where the step before it landed. A square wave leaves some placements unproven at first: moved
+// by a sample, a change of pitch alters only the wave's phase, which shows at a later edge. So a
+// step that nothing explains sends the search back to the steps before it, to their next
+// placements, up to kBacktrackSteps steps back; past that it is counted as not found.
+inline constexpr size_t kBacktrackSteps = 8;
+
 inline int placeSteps(std::vector<ToneStep>& steps, const std::vector<int16_t>& heard) {
     using namespace detail;
     if (steps.empty()) return 0;
+    std::vector<ToneChange> all;
+    for (const ToneStep& s : steps) all.insert(all.end(), s.changes.begin(), s.changes.end());
     const int64_t heardStart = firstSound(heard);
-    const int64_t idealStart = firstSound(renderToneLog(
-        [&] {
-            std::vector<ToneChange> all;
-            for (const ToneStep& s : steps)
-                all.insert(all.end(), s.changes.begin(), s.changes.end());
-            return all;
-        }(),
-        steps.back().stampUs + 100000));
+    const int64_t idealStart = firstSound(renderToneLog(all, steps.back().stampUs + 100000));
     if (heardStart < 0 || idealStart < 0) return static_cast<int>(steps.size());
-    int64_t shift = heardStart - idealStart;
     const auto size = static_cast<int64_t>(heard.size());
-    ToneSynth synth;
+
+    // The search's state at each step: the synthesiser brought up to where the step may begin,
+    // and the next placement to try.
+    struct Level {
+        ToneSynth synth;
+        int64_t around = 0, from = 0, end = 0;
+        int64_t nextD = 0;
+        int nextSign = 1;
+        size_t nextApart = 0;
+        int64_t shift = 0, apart = 0;
+        bool forced = false;  // given up on: placed where the step before puts it
+    };
+    std::vector<Level> levels(steps.size() + 1);
+    std::vector<char> givenUp(steps.size(), 0);
     std::vector<int16_t> scratch;
-    int missing = 0;
-    for (size_t s = 0; s < steps.size(); ++s) {
-        ToneStep& step = steps[s];
-        // Up to where the step may begin, nothing changes: bring the synthesiser there.
-        const int64_t from =
-            std::clamp(step.idealSample + shift - kSearchSamples, synth.position(), size);
-        scratch.resize(static_cast<size_t>(from - synth.position()));
+    const auto enter = [&](size_t k, ToneSynth synth, int64_t around) {
+        Level& level = levels[k];
+        const ToneStep& step = steps[k];
+        level.around = around;
+        level.from = std::clamp(step.idealSample + around - kSearchSamples, synth.position(), size);
+        scratch.resize(static_cast<size_t>(level.from - synth.position()));
         synth.render(scratch.data(), scratch.size());
+        level.synth = synth;
         const int64_t nextIdeal =
-            s + 1 < steps.size() ? steps[s + 1].idealSample : step.idealSample + kToneSampleRate;
+            k + 1 < steps.size() ? steps[k + 1].idealSample : step.idealSample + kToneSampleRate;
         // Checked up to where the next step may begin at the earliest, and at least a few ramps.
-        const int64_t end = std::min(size, std::max(step.idealSample + shift + kLeastCheckSamples,
-                                                    nextIdeal + shift - kGroupSamples));
+        level.end = std::min(size, std::max(step.idealSample + around + kLeastCheckSamples,
+                                            nextIdeal + around - kGroupSamples));
+        level.nextD = 0;
+        level.nextSign = 1;
+        level.nextApart = 0;
+        level.forced = givenUp[k] != 0;
+    };
+    // The next placement of step k that agrees with heard, nearest first; false when none is left.
+    const auto nextPlacement = [&](size_t k) {
+        Level& level = levels[k];
+        const ToneStep& step = steps[k];
         // Changes of one step may round to samples one apart or not, as the device's clock
         // falls: the audio path converts each stamp to a sample on its own.
-        const std::vector<int64_t> aparts =
-            step.changes.size() > 1 ? std::vector<int64_t>{0, -1, 1} : std::vector<int64_t>{0};
-        bool found = false;
-        int64_t apart = 0;
-        for (int64_t d = 0; d <= kSearchSamples && !found; ++d) {
-            for (const int64_t tried : {shift + d, shift - d}) {
-                if (step.idealSample + tried < from) continue;
-                for (const int64_t a : aparts) {
-                    if (!agrees(synth, step, tried, a, heard, end, scratch)) continue;
-                    shift = tried;
-                    apart = a;
-                    found = true;
-                    break;
+        const size_t aparts = step.changes.size() > 1 ? 3 : 1;
+        constexpr int64_t kApart[] = {0, -1, 1};
+        for (; level.nextD <= kSearchSamples; ++level.nextD, level.nextSign = 1) {
+            for (; level.nextSign >= -1; level.nextSign -= 2) {
+                if (level.nextD == 0 && level.nextSign < 0) continue;
+                const int64_t tried = level.around + level.nextSign * level.nextD;
+                if (step.idealSample + tried < level.from) continue;
+                for (; level.nextApart < aparts; ++level.nextApart) {
+                    const int64_t a = kApart[level.nextApart];
+                    if (!agrees(level.synth, step, tried, a, heard, level.end, scratch)) continue;
+                    level.shift = tried;
+                    level.apart = a;
+                    ++level.nextApart;
+                    return true;
                 }
-                if (found) break;
+                level.nextApart = 0;
             }
         }
-        if (!found) ++missing;
-        step.heardSample = found ? step.idealSample + shift : -1;
-        for (size_t c = 0; c < step.changes.size(); ++c)
-            synth.setTone(toneSampleAt(step.changes[c].atUs) + shift + (c ? apart : 0),
-                          step.changes[c].hz);
+        return false;
+    };
+    const auto next = [&](size_t k) {
+        ToneSynth synth = levels[k].synth;
+        for (size_t c = 0; c < steps[k].changes.size(); ++c)
+            synth.setTone(toneSampleAt(steps[k].changes[c].atUs) + levels[k].shift +
+                              (c ? levels[k].apart : 0),
+                          steps[k].changes[c].hz);
+        if (k + 1 < steps.size()) enter(k + 1, synth, levels[k].shift);
+    };
+
+    enter(0, ToneSynth{}, heardStart - idealStart);
+    size_t k = 0, furthest = 0;
+    while (k < steps.size()) {
+        furthest = std::max(furthest, k);
+        Level& level = levels[k];
+        if (level.forced) {
+            level.shift = level.around;
+            level.apart = 0;
+            next(k++);
+            continue;
+        }
+        if (nextPlacement(k)) {
+            next(k++);
+            continue;
+        }
+        if (k > 0 && k + kBacktrackSteps > furthest) {
+            --k;  // the step before, at its next placement
+            continue;
+        }
+        // Nothing explains the furthest step: give it up and go on from there.
+        givenUp[furthest] = 1;
+        k = furthest > kBacktrackSteps ? furthest - kBacktrackSteps : 0;
+        ToneSynth synth = levels[k].synth;
+        enter(k, synth, levels[k].around);
+    }
+    int missing = 0;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        steps[s].heardSample = givenUp[s] ? -1 : steps[s].idealSample + levels[s].shift;
+        missing += givenUp[s];
     }
     return missing;
 }
