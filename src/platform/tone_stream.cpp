@@ -12,7 +12,22 @@ void ToneStream::setTone(int64_t atUs, int hz) {
     queue_[queued_++] = {atUs, hz};
 }
 
+bool ToneStream::silent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return silent_ && queued_ == 0;
+}
+
+void ToneStream::wake() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    retie_ = true;
+}
+
 void ToneStream::fill(int64_t nowUs, int16_t* out, size_t count) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (retie_ && synth_.silent()) anchored_ = false;
+        retie_ = false;
+    }
     // This buffer begins with the sound of the program time kLatencyUs ago.
     const int64_t heardUs = nowUs - kLatencyUs;
     const int64_t driftSamples = synth_.position() - toneSampleAt(heardUs - originUs_);
@@ -34,6 +49,8 @@ void ToneStream::fill(int64_t nowUs, int16_t* out, size_t count) {
         queued_ = 0;
     }
     synth_.render(out, count);
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_ = synth_.silent();
 }
 
 }  // namespace morvex

@@ -30,10 +30,20 @@ class ToneStream {
     // From the device's thread: the next count samples, asked for at nowUs of the program clock.
     void fill(int64_t nowUs, int16_t* out, size_t count);
 
+    // From the game's thread: nothing sounds, nor is waiting to, as of the last buffer filled. A
+    // device may then rest, asking for nothing.
+    bool silent();
+    // From the game's thread, before a rested device asks again: its clock is tied to the
+    // program's anew at its next buffer, so that the next tone keeps the fixed latency however
+    // long it rested.
+    void wake();
+
   private:
     std::mutex mutex_;
     std::array<ToneChange, 256> queue_{};
     size_t queued_ = 0;
+    bool silent_ = true;  // as of the last fill
+    bool retie_ = false;  // tie the clocks anew at the next fill
 
     // Owned by the device's thread.
     ToneSynth synth_;

@@ -127,6 +127,43 @@ TEST(ToneStream, ADriftingDeviceClockKeepsTheLatencyBounded) {
     EXPECT_EQ(tones, 19);
 }
 
+// A device that rests while all is silent asks for nothing for a while, then, woken for a tone,
+// asks again from about the tone's time on; the tone keeps the fixed latency, however long the
+// rest (under the clocks' tolerance too).
+TEST(ToneStream, AToneAfterARestKeepsTheFixedLatency) {
+    struct Case {
+        int64_t restUs;
+    };
+    for (const Case c : {Case{15000}, Case{5000000}}) {
+        ToneStream stream;
+        constexpr size_t kBuffer = 960;
+        std::vector<int16_t> out(kBuffer);
+        int64_t now = 0;
+        // A short tone, then silence until the device rests.
+        stream.setTone(10000, 1000);
+        stream.setTone(30000, 0);
+        for (; now < 200000; now += 20000) stream.fill(now, out.data(), kBuffer);
+        ASSERT_TRUE(stream.silent());
+        // The rest: no buffer asked for, then the tone that wakes it.
+        const int64_t toneUs = now + c.restUs;
+        stream.setTone(toneUs, 1000);
+        EXPECT_FALSE(stream.silent());
+        stream.wake();
+        std::vector<int16_t> after;
+        for (int64_t at = toneUs + 300; at < toneUs + 200000; at += 20000) {
+            stream.fill(at, out.data(), kBuffer);
+            after.insert(after.end(), out.begin(), out.end());
+        }
+        const std::vector<int64_t> starts = halfWaveStarts(after);
+        ASSERT_FALSE(starts.empty()) << "rest " << c.restUs;
+        // The first buffer after the rest plays the program time kLatencyUs before it was asked.
+        const double playedUs = toneUs + 300 + starts.front() * 1e6 / kToneSampleRate;
+        EXPECT_NEAR(playedUs - static_cast<double>(toneUs), ToneStream::kLatencyUs,
+                    1e6 / kToneSampleRate)
+            << "rest " << c.restUs;
+    }
+}
+
 // The lengths in samples of the steps of a sequence that alternates two pitches whose half-waves
 // are `low` and `high` samples long: a step ends where the next pitch's first full half-wave
 // begins, so each length is exact to within one half-wave.

@@ -7,10 +7,14 @@ namespace morvex {
 namespace {
 
 // 960 samples at 48 kHz: a buffer of 20 ms, half the stream's latency, which leaves the other
-// half for the device's jitter. Each buffer wakes the sound thread, and it wakes all the time, in
+// half for the device's jitter. Each buffer wakes the sound thread while the device is open, in
 // silence too: half as many buffers as at 10 ms halve what the thread costs. A whole number of
 // milliseconds lets a device that paces itself by sleeping (SDL's disk writer) keep time.
 constexpr Uint16 kBufferSamples = 960;
+// How long after the last tone change the device goes on asking for silence before it rests: a
+// resting device costs no wake-up at all, and waking it keeps every tone on its stamp, but the
+// screens that sound often (a falling piece's moves, the options screen's clicks) keep it going.
+constexpr int64_t kRestAfterUs = 2000000;
 
 }  // namespace
 
@@ -25,6 +29,10 @@ void SdlAudio::open() {
     const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     initialised_ = true;
+    openDevice();
+}
+
+void SdlAudio::openDevice() {
     SDL_AudioSpec wanted{};
     wanted.freq = kToneSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -50,7 +58,26 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::setTone(int64_t atUs, int hz) {
     // Until a tone has sounded all is silent: a stop needs no device.
     if (hz > 0) open();
-    if (device_ != 0) stream_.setTone(atUs, hz);
+    if (resting_ && hz > 0) {
+        // The stream ties its clock to the program's anew at the device's first buffer, so
+        // that the tone sounds the fixed latency after its stamp, as it would have.
+        stream_.wake();
+        openDevice();
+        resting_ = false;
+    }
+    if (device_ == 0) return;
+    stream_.setTone(atUs, hz);
+    lastChangeUs_ = atUs;
+}
+
+// SDL's sound thread asks for a buffer every 20 ms for as long as the device is open, paused or
+// not: only a closed device costs nothing.
+void SdlAudio::restIfQuiet(int64_t nowUs) {
+    if (device_ == 0 || nowUs - lastChangeUs_ < kRestAfterUs) return;
+    if (!stream_.silent()) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    resting_ = true;
 }
 
 void SDLCALL SdlAudio::fillBuffer(void* self, Uint8* stream, int length) {

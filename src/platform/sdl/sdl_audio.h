@@ -1,5 +1,6 @@
 // The real game's speaker: the tone stream played through an SDL audio device at 48 kHz. The
 // device is opened once the window shows (or by an earlier tone); without one the game is silent.
+// A device with nothing to play for a while rests, and the next tone wakes it.
 #pragma once
 #include <SDL.h>
 
@@ -24,8 +25,11 @@ class SdlAudio {
     void setTone(int64_t atUs, int hz);
     // Paused, the device plays silence and the tone stream stands still with the program clock.
     void setPaused(bool paused);
+    // Lets the device rest once nothing has sounded for a while as of nowUs.
+    void restIfQuiet(int64_t nowUs);
 
   private:
+    void openDevice();
     static void SDLCALL fillBuffer(void* self, Uint8* stream, int length);
 
     const MonotonicClock& clock_;
@@ -33,6 +37,8 @@ class SdlAudio {
     bool initialised_ = false;
     bool paused_ = false;
     SDL_AudioDeviceID device_ = 0;
+    bool resting_ = false;  // closed for want of anything to play
+    int64_t lastChangeUs_ = 0;
     ToneStream stream_;
 };
 

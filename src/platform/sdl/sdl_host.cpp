@@ -161,11 +161,13 @@ void SdlHost::standStillWhileHidden(KeyQueue& keys) {
 void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs) {
     pollEvents(keys);
     standStillWhileHidden(keys);
-    video_->presentIfDue(clock_.nowUs(), deadlineUs);
+    const int64_t now = clock_.nowUs();
+    video_->presentIfDue(now, deadlineUs);
     if (video_->hasPresented()) {
         audio_->open();
         controller_->open();
     }
+    audio_->restIfQuiet(now);
 }
 
 void SdlHost::pump(KeyQueue& keys) {
