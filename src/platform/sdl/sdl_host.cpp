@@ -21,10 +21,10 @@ namespace {
 // at the window's events between them.
 constexpr int64_t kSleepSliceUs = 100000;
 // SDL's wait for events counts whole milliseconds and may wake a millisecond or more late; it is
-// told to wake this long before a deadline, and the rest is slept to the microsecond.
+// told to wake this long before a deadline, and the rest is slept to the microsecond in one
+// sleep: a key that comes in it is taken at the deadline, at most this late, for one wake-up per
+// deadline instead of a look every half millisecond.
 constexpr int64_t kEventWaitMarginUs = 2000;
-// In that rest a wait that a key ends looks for keys this often.
-constexpr int64_t kKeyLookUs = 500;
 
 }  // namespace
 
@@ -135,9 +135,13 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
     }
 }
 
+// SDL_PollEvent reads the X connection at every call, most often to find nothing: one read
+// per look, and then the events it brought.
 void SdlHost::pollEvents(KeyQueue& keys) {
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event, keys);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        handleEvent(event, keys);
     repeat_.deliverDue(clock_.nowUs(), keys);
 }
 
@@ -195,7 +199,7 @@ void SdlHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
             SDL_WaitEventTimeout(nullptr,
                                  static_cast<int>(std::min<int64_t>(eventWaitUs / 1000, 1000)));
         } else {
-            clock_.sleepUntilUs(std::min(wakeUs, now + kKeyLookUs));
+            clock_.sleepUntilUs(wakeUs);
         }
     }
 }

@@ -177,6 +177,16 @@ void SdlVideo::handleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             hidden_ = false;
             break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (hidden_) reshow_ = true;
+            hidden_ = false;
+            break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             readRefreshRate();
             break;
@@ -314,7 +324,7 @@ void SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
             pending_.y2 = std::max(pending_.y2, changed.y2);
         }
     }
-    if (!hasPending() || nowUs < nextPresentUs_) return;
+    if (!hasPending() || hidden_ || nowUs < nextPresentUs_) return;
     if (nowUs + presentBudgetUs() > deadlineUs) return;
     // A window without a surface just now (while it is being remade) is tried again next slot.
     nextPresentUs_ = nowUs + refreshUs_;
