@@ -177,16 +177,6 @@ void SdlVideo::handleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             hidden_ = false;
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            hidden_ = true;
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            if (hidden_) reshow_ = true;
-            hidden_ = false;
-            break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             readRefreshRate();
             break;

@@ -96,8 +96,6 @@ class SdlVideo {
     bool presented_ = false;
     int64_t refreshUs_ = 1000000 / 60;
     int64_t nextPresentUs_ = 0;
-    // Minimised or hidden: nothing is presented, and the changes wait, merged, until it shows.
-    bool hidden_ = false;
     // What a present has lately cost at most: the highest recent cost, forgotten slowly. A wait
     // leaves room for twice that and half a millisecond, as the cost varies with the X server.
     int64_t presentCostUs_ = 1000;
