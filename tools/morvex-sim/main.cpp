@@ -1,5 +1,6 @@
 // morvex-sim [--dir DIR] [--seed N] SCRIPT: the whole game on the headless host, driven by a
-// script of keys, waits, pictures and records (SCRIPT "-" reads commands as they come).
+// script of keys, waits, pictures and records (SCRIPT "-" reads commands as they come). A
+// recorded game is such a script, whose header gives the seed unless --seed does.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +29,7 @@ int badLine(size_t number, const std::string& error) {
 int main(int argc, char** argv) {
     morvex::SimOptions options;
     std::string scriptPath;
+    bool seedGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dir" && i + 1 < argc) {
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
             const unsigned long seed = std::strtoul(argv[++i], &end, 10);
             if (!end || *end) return usage();
             options.seed = static_cast<uint32_t>(seed);
+            seedGiven = true;
         } else if (scriptPath.empty() && (arg == "-" || arg[0] != '-')) {
             scriptPath = arg;
         } else {
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
             morvex::SimCommand command;
             std::string error;
             if (!morvex::parseScriptLine(line, command, error)) badLine(lines.size() + 1, error);
+            if (command.kind == morvex::SimCommand::Kind::Header && !seedGiven)
+                options.seed = command.seed;
             lines.push_back(line);
         }
     }

@@ -1,4 +1,4 @@
-// The virtual clock and the turns of a controller and the program it steps.
+// The virtual clock, the pause and the turns of a controller and the program it steps.
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
@@ -6,7 +6,28 @@
 namespace morvex {
 
 void HeadlessHost::scheduleKey(int64_t atUs, Keystroke k) {
-    scheduled_.emplace(atUs, k);
+    scheduled_.emplace(atUs, ScheduledKey{k, false});
+}
+
+void HeadlessHost::schedulePause(int64_t atUs) {
+    scheduled_.emplace(atUs, ScheduledKey{{}, true});
+}
+
+int64_t HeadlessHost::scriptUs() const {
+    return scriptUs_;
+}
+
+bool HeadlessHost::paused() const {
+    return paused_;
+}
+
+int64_t HeadlessHost::nowUs() {
+    return programUs();
+}
+
+void HeadlessHost::setTone(int64_t atUs, int hz) {
+    soundingHz_ = hz;
+    tones_.append({atUs + pausedUs_, hz});
 }
 
 void HeadlessHost::writeOutput(std::string_view text) {
@@ -14,10 +35,27 @@ void HeadlessHost::writeOutput(std::string_view text) {
     if (output_) output_(text);
 }
 
+// As the PC's keyboard handler did: Pause holds everything, and the key that ends the pause is
+// swallowed. The speaker falls silent for the pause and takes up its tone again after it.
+void HeadlessHost::take(int64_t atUs, const ScheduledKey& k, KeyQueue& keys) {
+    if (paused_) {
+        pausedUs_ += atUs - pauseStartUs_;
+        paused_ = false;
+        if (soundingHz_ != 0) tones_.append({atUs, soundingHz_});
+    } else if (k.pause) {
+        paused_ = true;
+        pauseStartUs_ = atUs;
+        if (soundingHz_ != 0) tones_.append({atUs, 0});
+    } else {
+        keys.push(k.key);
+    }
+}
+
 void HeadlessHost::deliverDue(KeyQueue& keys) {
-    while (!scheduled_.empty() && scheduled_.begin()->first <= nowUs_) {
-        keys.push(scheduled_.begin()->second);
+    while (!scheduled_.empty() && scheduled_.begin()->first <= scriptUs_) {
+        const auto [atUs, k] = *scheduled_.begin();
         scheduled_.erase(scheduled_.begin());
+        take(atUs, k, keys);
     }
 }
 
@@ -32,22 +70,29 @@ void HeadlessHost::pump(KeyQueue& keys) {
 void HeadlessHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
     for (;;) {
         deliverDue(keys);
-        if (wakeOnKey && !keys.empty()) return;
-        if (nowUs_ >= deadlineUs) return;
-        const int64_t next = std::min(deadlineUs, wakeOnKey ? nextKeyTime() : deadlineUs);
+        if (!paused_) {
+            if (wakeOnKey && !keys.empty()) return;
+            if (programUs() >= deadlineUs) return;
+        }
+        // The deadline on the script's clock; none while paused. The clock stops at every key
+        // on the way, so that a pause starts where its key comes even in the middle of a delay.
+        const int64_t scriptDeadline =
+            paused_ || deadlineUs >= kForever - pausedUs_ ? kForever : deadlineUs + pausedUs_;
+        const int64_t next = std::min(scriptDeadline, nextKeyTime());
         if (!program_) {
             if (next == kForever) throw HeadlessIdle{};
-            nowUs_ = std::max(nowUs_, next);
+            scriptUs_ = std::max(scriptUs_, next);
             continue;
         }
         if (next <= limitUs_) {
-            nowUs_ = std::max(nowUs_, next);
+            scriptUs_ = std::max(scriptUs_, next);
             continue;
         }
         // Beyond what the controller allows: run the clock to the limit and hand over.
-        nowUs_ = std::max(nowUs_, limitUs_);
-        deliverDue(keys);
-        if (wakeOnKey && !keys.empty()) return;
+        if (scriptUs_ < limitUs_) {
+            scriptUs_ = limitUs_;
+            continue;
+        }
         parkedKeyCount_ = keys.size();
         program_->yield();
         if (abandoned_) throw HeadlessAbandoned{};

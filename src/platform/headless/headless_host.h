@@ -1,6 +1,9 @@
 // The headless host: a virtual clock that moves only when the program waits, scripted keys
-// delivered at their times, a log of every tone change, and no window. Tests drive it directly;
-// morvex-sim steps it from a script, the program and the script taking turns on one thread.
+// delivered at their times, the PC's Pause key, a log of every tone change, and no window. Tests
+// drive it directly; morvex-sim steps it from a script, the program and the script taking turns
+// on one thread.
+// The script's clock runs on through a pause; the program's clock stands still, so it lags the
+// script's by the time spent paused. Keys, steps and the tone log count in the script's clock.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,9 +35,16 @@ class HeadlessHost : public Host {
     void setSeed(uint32_t seed) { seed_ = seed; }
     void setOutput(std::function<void(std::string_view)> out) { output_ = std::move(out); }
 
-    // Keys that arrive when the program clock reaches atUs (in order of arrival).
+    // Keys that arrive when the script clock reaches atUs (in order of arrival).
     void scheduleKey(int64_t atUs, Keystroke k);
-    void scheduleKeyNow(Keystroke k) { scheduleKey(nowUs_, k); }
+    void scheduleKeyNow(Keystroke k) { scheduleKey(scriptUs_, k); }
+    // The Pause key: the program holds still from atUs until the next key, which it never sees.
+    void schedulePause(int64_t atUs);
+    void schedulePauseNow() { schedulePause(scriptUs_); }
+
+    // The script's clock: the program's plus the time spent paused.
+    int64_t scriptUs() const;
+    bool paused() const;
 
     // Stepping: the program (which must end by returning) runs on a stack of its own, in turns
     // with its controller. runUntil lets it run until its clock reaches limitUs and it waits for
@@ -62,21 +72,33 @@ class HeadlessHost : public Host {
         return true;
     }
     void closeDisplay() override { displayOpen_ = false; }
-    int64_t nowUs() override { return nowUs_; }
+    int64_t nowUs() override;
     void pump(KeyQueue& keys) override;
     void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
-    void setTone(int64_t atUs, int hz) override { tones_.append({atUs, hz}); }
+    void setTone(int64_t atUs, int hz) override;
     uint32_t clockSeed() override { return seed_; }
     void writeOutput(std::string_view text) override;
 
   private:
+    struct ScheduledKey {
+        Keystroke key;
+        bool pause = false;
+    };
+
     void deliverDue(KeyQueue& keys);
+    void take(int64_t atUs, const ScheduledKey& k, KeyQueue& keys);
     int64_t nextKeyTime() const;
+    int64_t programUs() const { return (paused_ ? pauseStartUs_ : scriptUs_) - pausedUs_; }
 
     uint32_t seed_ = 1;
     bool displayOpen_ = false;
-    int64_t nowUs_ = 0;
-    std::multimap<int64_t, Keystroke> scheduled_;
+    int64_t scriptUs_ = 0;
+    // The time spent in pauses that have ended, and the start of the one under way.
+    int64_t pausedUs_ = 0;
+    bool paused_ = false;
+    int64_t pauseStartUs_ = 0;
+    int soundingHz_ = 0;
+    std::multimap<int64_t, ScheduledKey> scheduled_;
     ToneHistory tones_;
     std::function<void(std::string_view)> output_;
     std::string outputText_;

@@ -9,16 +9,6 @@
 
 namespace morvex {
 
-std::string formatMs(int64_t us) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(us / 1000),
-                  static_cast<long long>(us % 1000));
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
 namespace {
 
 template <typename Array>

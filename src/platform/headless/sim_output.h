@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/sim_script.h"
 #include "platform/headless/tone_history.h"
 
 namespace morvex {
 
 struct Program;
 
-// The clock as milliseconds with up to three decimals, trailing zeros dropped.
-std::string formatMs(int64_t us);
 std::string stateJson(const Program& program, int64_t clockUs);
 // The tone log: a line "MS.UUU HZ" for every change since the start.
 bool writeToneLog(const std::string& path, const ToneHistory& tones);

@@ -41,24 +41,30 @@ SimRunner::~SimRunner() {
 }
 
 int64_t SimRunner::clockUs() {
-    return host_.nowUs();
+    return host_.scriptUs();
 }
 
 // The keyboard holds 15 keystrokes, as the PC's did, and drops what finds it full. A line that
-// brings more than there is room for is typed as a typist would: the rest waits, on the program's
+// brings more than there is room for is typed as a typist would: the rest waits, on the script's
 // clock a millisecond at a time, until the program has read enough of the buffer to make room,
 // so that no keystroke of a script is lost. The line ends when its last keystroke is in.
-void SimRunner::typeKeys(const std::vector<Keystroke>& keys) {
+// The Pause key and the key that ends a pause never reach the buffer, and take no room in it.
+void SimRunner::typeKeys(const std::vector<ScriptKey>& keys) {
     size_t next = 0;
     while (next < keys.size() && !exited()) {
         const size_t waiting = std::min(host_.keysInBuffer(), KeyQueue::kCapacity);
         const size_t end = std::min(keys.size(), next + (KeyQueue::kCapacity - waiting));
         if (end == next) {
-            host_.runUntil(host_.nowUs() + kTypingStepUs);
+            host_.runUntil(host_.scriptUs() + kTypingStepUs);
             continue;
         }
-        for (; next < end; ++next) host_.scheduleKeyNow(keys[next]);
-        host_.runUntil(host_.nowUs());
+        for (; next < end; ++next) {
+            if (keys[next].pause)
+                host_.schedulePauseNow();
+            else
+                host_.scheduleKeyNow(keys[next].keystroke);
+        }
+        host_.runUntil(host_.scriptUs());
     }
 }
 
@@ -66,13 +72,14 @@ bool SimRunner::execute(const SimCommand& command, std::string& error) {
     const Program& p = *program_;
     switch (command.kind) {
         case SimCommand::Kind::None:
+        case SimCommand::Kind::Header:
             return true;
         case SimCommand::Kind::Key:
             typeKeys(command.keys);
             return true;
         case SimCommand::Kind::Wait:
             if (exited()) return true;
-            host_.runUntil(host_.nowUs() + command.waitMs * 1000);
+            host_.runUntil(host_.scriptUs() + command.waitUs);
             return true;
         case SimCommand::Kind::Snap:
         case SimCommand::Kind::SnapPage: {
@@ -90,7 +97,7 @@ bool SimRunner::execute(const SimCommand& command, std::string& error) {
             if (writeToneLog(command.file, host_.tones())) return true;
             break;
         case SimCommand::Kind::Wav:
-            if (writeToneWav(command.file, host_.tones(), host_.nowUs())) return true;
+            if (writeToneWav(command.file, host_.tones(), host_.scriptUs())) return true;
             break;
     }
     error = "cannot write '" + command.file + "'";

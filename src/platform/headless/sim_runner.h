@@ -31,6 +31,7 @@ class SimRunner {
     // Parses and carries out one script line.
     bool executeLine(const std::string& line, std::string& error);
 
+    // The script's clock, which runs on through a pause.
     int64_t clockUs();
     bool exited() const { return host_.finished(); }
     int exitStatus() const { return exitStatus_; }
@@ -38,7 +39,7 @@ class SimRunner {
     HeadlessHost& host() { return host_; }
 
   private:
-    void typeKeys(const std::vector<Keystroke>& keys);
+    void typeKeys(const std::vector<ScriptKey>& keys);
 
     HeadlessHost host_;
     std::unique_ptr<Program> program_;
