@@ -149,6 +149,51 @@ TEST(Sim, ABadScriptLineStopsWithItsNumber) {
     EXPECT_FALSE(dir.exists("hiscores.mvx"));  // nothing ran
 }
 
+// A recording names the seed its game drew: it plays that game without --seed, and --seed still
+// overrides it.
+TEST(Sim, ARecordingPlaysWithTheSeedOfItsHeader) {
+    const std::string keys =
+        "wait 300\nkey Enter\nwait 2000.08\nkey Left Left Enter\nwait 1500.5\nkey Down\nwait 900\n";
+    auto stateOf = [&](const std::string& header, const std::string& options) {
+        TempDir dir;
+        const CommandResult r =
+            runSim(dir, header + keys + "state " + dir.file("s.json") + "\n", options);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return dir.read("s.json");
+    };
+    const std::string seeded7 = stateOf("", "--seed 7");
+    const std::string seeded8 = stateOf("", "--seed 8");
+    ASSERT_NE(seeded7, seeded8);
+    EXPECT_EQ(stateOf("# morvex-recording 1 seed 7\n", ""), seeded7);
+    EXPECT_EQ(stateOf("# morvex-recording 1 seed 7\n", "--seed 8"), seeded8);
+    EXPECT_NE(seeded7.find("\"clockMs\": 4700.58,"), std::string::npos) << seeded7;
+}
+
+struct RefusedCase {
+    const char* script;
+    int line;
+    const char* reason;
+};
+
+TEST(Sim, ARecordingOfAnotherVersionOrADamagedLineIsRefusedWithItsLineNumber) {
+    const RefusedCase cases[] = {
+        {"# morvex-recording 2 seed 7\nwait 10\n", 1, "version 2"},
+        {"# morvex-recording 1 seed x\nwait 10\n", 1, "seed"},
+        {"# morvex-recording 1 seed 7\nwait 10\nkey Left\nwait 1.0001\n", 4, "wait"},
+        {"# morvex-recording 1 seed 7\nwait 10\nkey Lef\n", 3, "unknown key 'Lef'"},
+        {"# morvex-recording 1 seed 7\nwait 10\nke", 3, "unknown command 'ke'"},
+    };
+    for (const RefusedCase& c : cases) {
+        TempDir dir;
+        const CommandResult r = runSim(dir, c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.output.find("line " + std::to_string(c.line) + ": "), std::string::npos)
+            << c.script << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.script << r.output;
+        EXPECT_FALSE(dir.exists("hiscores.mvx")) << c.script;  // nothing ran
+    }
+}
+
 TEST(Sim, StandardInputAnswersEachCommandWithTheClock) {
     TempDir dir;
     const CommandResult r =
