@@ -1,4 +1,4 @@
-// The page's keyboard, its speaker and what it does while hidden.
+// The page's keyboard, its speaker, its Pause key and what it does while hidden.
 const assert = require('node:assert/strict');
 const {test, before, after} = require('node:test');
 const web = require('../driver.js');
@@ -122,4 +122,47 @@ test('a hidden page freezes the program clock and silences the sound; shown agai
     // At most one row's fall (14 pixels) in the moments the page was shown.
     const fell = pieceTop(after) - pieceTop(before);
     assert.ok(fell >= 0 && fell <= 14, `the piece fell ${fell} pixels`);
+});
+
+// The leftmost column of the falling piece: the first column of the well with a coloured pixel.
+function pieceLeft(indices) {
+    for (let x = 232; x < 408; ++x)
+        for (let y = 0; y < web.kHeight; ++y)
+            if (indices[y * web.kWidth + x] !== 0) return x;
+    return -1;
+}
+
+test('the Pause key holds the game, its clock and its sound until the next key, which the game never sees', async () => {
+    const {context, page} = await web.openGame(session);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => MorvexPage.sound.node !== null, null, {timeout: 3000});
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Pause');
+    await page.waitForTimeout(100);
+    const before = await web.canvasIndices(page);
+    const clockBefore = await page.evaluate(() => MorvexPage.clock.nowUs());
+    // Long enough for the piece to fall three rows if the clock ran on.
+    await page.waitForTimeout(2500);
+    await page.keyboard.press('Shift');  // no key of its own: the pause goes on
+    const during = await web.canvasIndices(page);
+    const paused = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), audio: MorvexPage.sound.context.state,
+                                               queued: MorvexPage.keys.queue.length}));
+    await page.keyboard.press('ArrowLeft');  // ends the pause, and moves nothing
+    await page.waitForTimeout(100);
+    const after = await web.canvasIndices(page);
+    const resumed = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), audio: MorvexPage.sound.context.state}));
+    await page.keyboard.press('ArrowLeft');  // the game sees keys again
+    await page.waitForTimeout(200);
+    const moved = await web.canvasIndices(page);
+    await context.close();
+    assert.equal(paused.clock, clockBefore, 'the clock ran on during the pause');
+    assert.equal(paused.audio, 'suspended');
+    assert.equal(paused.queued, 0);
+    assert.equal(web.differences(during, before), '', 'the picture changed during the pause');
+    assert.equal(resumed.audio, 'running');
+    assert.ok(resumed.clock - clockBefore < 600000, `the clock jumped ${resumed.clock - clockBefore} us`);
+    assert.equal(pieceLeft(after), pieceLeft(before), 'the key that ended the pause moved the piece');
+    const fell = pieceTop(after) - pieceTop(before);
+    assert.ok(fell >= 0 && fell <= 14, `the piece fell ${fell} pixels`);
+    assert.ok(pieceLeft(moved) < pieceLeft(after), 'a key after the pause did not move the piece');
 });

@@ -20,25 +20,34 @@ var MorvexPage = (function () {
 
     const element = (id) => document.getElementById(id);
 
-    // The program clock: milliseconds of the page's clock, less the time the page was hidden.
+    // The program clock: milliseconds of the page's clock, less the time it was held: while the
+    // page was hidden, and while the PC's Pause key held the program.
     const clock = {
-        hiddenSinceMs: null,
-        hiddenMs: 0,
+        heldSinceMs: null,
+        heldMs: 0,
+        holds: new Set(),
         nowMs() {
-            const now = this.hiddenSinceMs === null ? performance.now() : this.hiddenSinceMs;
-            return now - this.hiddenMs;
+            const now = this.heldSinceMs === null ? performance.now() : this.heldSinceMs;
+            return now - this.heldMs;
         },
         nowUs() {
             return Math.floor(this.nowMs() * 1000);
         },
-        hide() {
-            if (this.hiddenSinceMs === null) this.hiddenSinceMs = performance.now();
+        held() {
+            return this.holds.size > 0;
         },
-        show() {
-            if (this.hiddenSinceMs === null) return;
-            this.hiddenMs += performance.now() - this.hiddenSinceMs;
-            this.hiddenSinceMs = null;
+        hold(reason) {
+            this.holds.add(reason);
+            if (this.heldSinceMs === null) this.heldSinceMs = performance.now();
         },
+        release(reason) {
+            this.holds.delete(reason);
+            if (this.held() || this.heldSinceMs === null) return;
+            this.heldMs += performance.now() - this.heldSinceMs;
+            this.heldSinceMs = null;
+        },
+        hide() { this.hold('hidden'); },
+        show() { this.release('hidden'); },
     };
 
     // The visual page on the canvas: what changed is converted at the next animation frame, so
@@ -148,7 +157,7 @@ var MorvexPage = (function () {
                 });
                 this.node.connect(this.context.destination);
                 this.post({type: 'clock'});
-                if (document.hidden) this.context.suspend();
+                if (clock.held()) this.context.suspend();
             }).catch(() => {
                 this.node = null;
             });
@@ -171,10 +180,33 @@ var MorvexPage = (function () {
         },
     };
 
-    // The keydowns, as the game's keyboard takes them.
+    // The keydowns, as the game's keyboard takes them. The Pause key holds the whole program, as
+    // the PC's keyboard handler did, until the next key press, which it swallows: the game sees
+    // neither, and its clock and sound stand still meanwhile.
     const keys = {
         queue: [],
         leftAlt: false,
+        paused: false,
+        // Shift, Ctrl, Alt and the like alone press no key of their own, and repeats are no press.
+        endsPause(e) {
+            return !e.repeat && !['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
+                                  'NumLock', 'ScrollLock'].includes(e.key);
+        },
+        pauseKey(e) {
+            if (this.paused) {
+                if (!this.endsPause(e)) return true;
+                this.paused = false;
+                clock.release('pause');
+                if (!document.hidden) sound.show();
+                waiting.shown();
+                return true;
+            }
+            if (e.code !== 'Pause' && e.key !== 'Pause') return false;
+            this.paused = true;
+            clock.hold('pause');
+            sound.hide();
+            return true;
+        },
         next() {
             return this.queue.shift();
         },
@@ -189,6 +221,10 @@ var MorvexPage = (function () {
         down(e) {
             if (e.code === 'AltLeft') this.leftAlt = true;
             if (ended) return;
+            if (this.pauseKey(e)) {
+                e.preventDefault();
+                return;
+            }
             sound.start();
             if (this.keptForTheGame(e)) e.preventDefault();
             if (this.queue.length >= kMaxQueuedKeys) return;
@@ -301,7 +337,7 @@ var MorvexPage = (function () {
             sound.hide();
         } else {
             clock.show();
-            if (!ended) sound.show();
+            if (!ended && !clock.held()) sound.show();
             waiting.shown();
         }
     });
