@@ -118,6 +118,51 @@ TEST_F(GameWindow, F1ShowsTheSameHighScoreTableAsTheHeadlessRunner) {
     EXPECT_EQ(waitForPicture(expected), "");
 }
 
+// The falling piece's leftmost column and top row in the well of a captured window, in the game's
+// pixels; -1 when the well is empty.
+std::pair<int, int> pieceCorner(const WindowPicture& p) {
+    int left = -1;
+    int top = -1;
+    for (int x = 232; x < 408; ++x)
+        for (int y = 0; y < 350; ++y) {
+            if (p.at(x * p.width / 640, y * p.height / 350) == 0) continue;
+            if (left < 0) left = x;
+            if (top < 0 || y < top) top = y;
+        }
+    return {left, top};
+}
+
+// The Pause key holds the whole program: for three seconds nothing falls or changes, the key that
+// ends the pause moves nothing, and then the game goes on.
+TEST_F(GameWindow, ThePauseKeyHoldsTheGameUntilTheNextKeyWhichItSwallows) {
+    XClient x(server_->display());
+    ASSERT_TRUE(x.connected());
+    key("Return");
+    std::this_thread::sleep_for(1s);
+    key("Pause");
+    std::this_thread::sleep_for(200ms);
+    WindowPicture before, during, after, later;
+    ASSERT_TRUE(x.capture(window_, before));
+    // At level 0 the piece falls a row every 800 ms.
+    std::this_thread::sleep_for(3s);
+    key("shift");  // no key of its own: the pause goes on
+    ASSERT_TRUE(x.capture(window_, during));
+    EXPECT_TRUE(during.rgb == before.rgb) << "the picture changed during the pause";
+    key("Left");
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(x.capture(window_, after));
+    const auto [left, top] = pieceCorner(before);
+    ASSERT_GE(left, 0) << "no piece in the well";
+    EXPECT_EQ(pieceCorner(after).first, left) << "the key that ended the pause moved the piece";
+    EXPECT_LE(pieceCorner(after).second - top, 14) << "the piece fell on during the pause";
+    key("Left");
+    std::this_thread::sleep_for(1800ms);
+    ASSERT_TRUE(x.capture(window_, later));
+    EXPECT_LT(pieceCorner(later).first, left) << "a key after the pause did not reach the game";
+    EXPECT_GT(pieceCorner(later).second, pieceCorner(after).second) << "the game did not go on";
+    EXPECT_TRUE(game_->running());
+}
+
 // Where the compose table's cache goes: the game's own cache directory unless the player has
 // chosen one. Run as an ordinary user, since libX11 keeps no cache for root.
 struct ComposeCacheCase {

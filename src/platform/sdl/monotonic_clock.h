@@ -19,7 +19,7 @@ class MonotonicClock {
     // Not while the clock stands still.
     void sleepUntilUs(int64_t deadlineUs) const;
     // The clock stands still from freeze until thaw, and goes on from there: the game's own
-    // time passes only while the game can be seen.
+    // time passes only while the game can be seen and is not paused.
     void freeze();
     void thaw();
     // A different seed on every run: the time of day in microseconds.

@@ -74,6 +74,10 @@ void SdlHost::deliver(KeyQueue& given, KeyQueue& keys) {
 }
 
 void SdlHost::keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys) {
+    if (key.keysym.scancode == SDL_SCANCODE_PAUSE) {
+        if (!key.repeat) holdUntilNextKey();
+        return;
+    }
     benchlog::keyEvent(key.keysym.scancode);
     ignoreText_ = !repeat_.keyDown(key.keysym.scancode, key.repeat != 0, clock_.nowUs());
     if (ignoreText_) return;
@@ -132,6 +136,47 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
         default:
             controllerKey(controller_->handleEvent(event), keys);
             break;
+    }
+}
+
+// The program stands where it is, its clock still and its speaker silent, and the window keeps
+// its picture, until a key is pressed: that key ends the pause and goes nowhere else. Keys that
+// press no key of their own (Shift, Ctrl, Alt, the locks) and repeats do not end it.
+void SdlHost::holdUntilNextKey() {
+    clock_.freeze();
+    audio_->setPaused(true);
+    repeat_.releaseAll();
+    struct Release {
+        SdlHost& host;
+        ~Release() {
+            host.audio_->setPaused(false);
+            host.clock_.thaw();
+        }
+    } release{*this};
+    SDL_Event event;
+    for (;;) {
+        if (!SDL_WaitEventTimeout(&event, 100)) continue;
+        switch (event.type) {
+            case SDL_QUIT:
+                throw ProgramExit{1};
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{1};
+                video_->handleWindowEvent(event.window);
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keycode k = event.key.keysym.sym;
+                const bool modifier = k == SDLK_LSHIFT || k == SDLK_RSHIFT || k == SDLK_LCTRL ||
+                                      k == SDLK_RCTRL || k == SDLK_LALT || k == SDLK_RALT ||
+                                      k == SDLK_LGUI || k == SDLK_RGUI || k == SDLK_MODE ||
+                                      k == SDLK_CAPSLOCK || k == SDLK_NUMLOCKCLEAR ||
+                                      k == SDLK_SCROLLLOCK;
+                if (event.key.repeat || modifier) break;
+                ignoreText_ = true;
+                return;
+            }
+            default:
+                break;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The host of the real game: an SDL window showing the visual page, the keyboard and the game
 // controllers, the speaker and a monotonic clock. Closing the window ends the program as Ctrl-Q
-// does; while the window is hidden or minimised the whole program stands still, silent.
+// does; while the window is hidden or minimised the whole program stands still, silent, and the
+// Pause key holds it so, as the PC's did, until the next key press, which the program never sees.
 #pragma once
 #include <memory>
 
@@ -44,6 +45,7 @@ class SdlHost : public Host {
     void deliver(KeyQueue& given, KeyQueue& keys);
     void standStillWhileHidden(KeyQueue& keys);
     void serviceWindow(KeyQueue& keys, int64_t deadlineUs);
+    void holdUntilNextKey();
 
     MonotonicClock clock_;
     std::unique_ptr<SdlAudio> audio_;
@@ -51,7 +53,8 @@ class SdlHost : public Host {
     std::unique_ptr<SdlController> controller_;
     PcKeyboard keyboard_;
     KeyRepeat repeat_;
-    // The text that comes with an ignored key report is ignored with it.
+    // The text that comes with an ignored key report (or with the key that ends a pause) is
+    // ignored with it.
     bool ignoreText_ = false;
 };
 
