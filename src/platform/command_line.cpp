@@ -48,6 +48,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!inlineValue && i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0)
                 line.dataDir = args[++i];
             if (inlineValue && value.empty()) return mistake("--data-dir= names no directory");
+        } else if (name == "record") {
+            std::string given = value;
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) return mistake("--record needs a file");
+                given = args[++i];
+            }
+            if (given.empty()) return mistake("--record names no file");
+            line.recordFile = given;
         } else if (name == "fullscreen") {
             if (inlineValue) return mistake("--fullscreen takes no value");
             line.settings.emplace_back(name, "yes");
@@ -71,7 +79,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageLine() {
     return "usage: morvex [--help] [--version] [--data-dir [DIR]] [--fullscreen] "
-           "[--scale fit|integer] [--volume 0..100] [--key-repeat pc|desktop|off]\n";
+           "[--scale fit|integer] [--volume 0..100] [--key-repeat pc|desktop|off] [--record "
+           "FILE]\n";
 }
 
 std::string helpText() {
@@ -91,6 +100,8 @@ std::string helpText() {
            "                         pc: a held key repeats as a PC keyboard's did, after 500 ms\n"
            "                         about 11 times a second (default); desktop: as the desktop\n"
            "                         repeats it; off: one keystroke for each press\n"
+           "  --record FILE          write the seed and the keys of the run to FILE, a script\n"
+           "                         that morvex-sim replays as the same game\n"
            "\n"
            "The same settings (fullscreen = yes|no, scale, volume, key-repeat) can be kept one a\n"
            "line as name = value in $XDG_CONFIG_HOME/morvex/morvex.conf\n"

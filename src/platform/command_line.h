@@ -18,6 +18,8 @@ struct CommandLine {
     // it they live in the current directory, as the original's did.
     bool dataDirGiven = false;
     std::string dataDir;
+    // --record FILE: the keys of the run are written to FILE as a recording; empty without it.
+    std::string recordFile;
     // name and value of each setting given, in order, for applySetting after the settings file.
     std::vector<std::pair<std::string, std::string>> settings;
 };

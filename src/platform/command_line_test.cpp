@@ -20,6 +20,7 @@ struct LineCase {
     bool dataDirGiven = false;
     std::string dataDir{};
     Settings settings{};
+    std::string recordFile{};
 };
 void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
@@ -36,6 +37,7 @@ TEST_P(CommandLines, AreReadAsThePlayerMeantThem) {
     EXPECT_EQ(line.dataDirGiven, c.dataDirGiven);
     EXPECT_EQ(line.dataDir, c.dataDir);
     EXPECT_EQ(line.settings, c.settings);
+    EXPECT_EQ(line.recordFile, c.recordFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"key-repeat", "off"},
                   {"fullscreen", "yes"},
                   {"volume", "100"}}},
+        LineCase{
+            "RecordToAFile", {"--record", "game.sim"}, Action::Play, false, "", {}, "game.sim"},
+        LineCase{"RecordWithEquals", {"--record=-x.sim"}, Action::Play, false, "", {}, "-x.sim"},
+        LineCase{"RecordWithoutAFile", {"--record"}, Action::Mistake},
+        LineCase{"RecordWithAnEmptyName", {"--record="}, Action::Mistake},
         LineCase{"UnknownOption", {"--frobnicate"}, Action::Mistake},
         LineCase{"ShortOption", {"-h"}, Action::Mistake},
         LineCase{"APlainWord", {"hiscores.mvx"}, Action::Mistake},

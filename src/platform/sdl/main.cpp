@@ -3,6 +3,7 @@
 // then the directory of the game's two files.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kStatusMistake = 2;
+// No directory for the files, or no recording file.
 constexpr int kStatusNoDirectory = 1;
 
 const char* environmentVariable(const char* name) {
@@ -75,6 +77,17 @@ int main(int argc, char** argv) {
         }
     }
     morvex::SdlHost host(settings);
+    if (!line.recordFile.empty()) {
+        // The seed is drawn here, so that the header can name it before the first key.
+        const uint32_t seed = morvex::MonotonicClock::timeOfDaySeed();
+        auto recorder = std::make_unique<morvex::KeyRecorder>();
+        std::string reason;
+        if (!recorder->open(line.recordFile, seed, reason)) {
+            std::fprintf(stderr, "morvex: cannot record: %s\n", reason.c_str());
+            return kStatusNoDirectory;
+        }
+        host.record(seed, std::move(recorder));
+    }
     morvex::Program program(host, directory);
     return morvex::runProgram(program);
 }

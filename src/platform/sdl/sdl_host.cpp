@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "platform/program_exit.h"
 #include "platform/sdl/bench_log.h"
@@ -57,7 +58,22 @@ void SdlHost::closeDisplay() {
 }
 
 void SdlHost::setTone(int64_t atUs, int hz) {
-    audio_->setTone(atUs, hz);
+    audio_->setTone(timeline_.wallAtProgramUs(atUs), hz);
+}
+
+void SdlHost::record(uint32_t seed, std::unique_ptr<KeyRecorder> recorder) {
+    seed_ = seed;
+    recorder_ = std::move(recorder);
+}
+
+void SdlHost::takeArrived(int64_t atUs, KeyQueue& keys) {
+    std::vector<Keystroke> taken;
+    while (!arrived_.empty()) {
+        const Keystroke k = arrived_.pop();
+        // One that finds the buffer full is lost, as on the PC, and so is not recorded.
+        if (keys.push(k)) taken.push_back(k);
+    }
+    if (recorder_) recorder_->record(atUs, taken);
 }
 
 void SdlHost::writeOutput(std::string_view text) {
@@ -219,16 +235,33 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs) {
     audio_->restIfQuiet(now);
 }
 
+// The program's work takes no time on its clock, and no key reaches it meanwhile.
 void SdlHost::pump(KeyQueue& keys) {
-    if (video_->isOpen()) serviceWindow(keys, std::numeric_limits<int64_t>::max());
+    (void)keys;
+    if (video_->isOpen()) serviceWindow(arrived_, std::numeric_limits<int64_t>::max());
 }
 
-void SdlHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
+void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    if (wakeOnKey && !keys.empty()) return;
+    if (!timeline_.letsTimePass(programDeadlineUs)) {
+        pump(keys);
+        return;
+    }
+    timeline_.beginWait(programDeadlineUs, clock_.nowUs());
+    constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
+    const int64_t deadlineUs =
+        programDeadlineUs >= kForever / 2 ? kForever : timeline_.wallAtProgramUs(programDeadlineUs);
     for (;;) {
-        if (video_->isOpen()) serviceWindow(keys, deadlineUs);
-        if (wakeOnKey && !keys.empty()) return;
+        if (video_->isOpen()) serviceWindow(arrived_, deadlineUs);
         const int64_t now = clock_.nowUs();
-        if (now >= deadlineUs) return;
+        if (!arrived_.empty()) {
+            takeArrived(timeline_.stampKeys(now, programDeadlineUs), keys);
+            if (wakeOnKey && !keys.empty()) return;
+        }
+        if (now >= deadlineUs) {
+            timeline_.reach(programDeadlineUs);
+            return;
+        }
         int64_t wakeUs = std::min(deadlineUs, repeat_.nextDueUs());
         if (video_->isOpen() && video_->presentFitsBefore(deadlineUs))
             wakeUs = std::min(wakeUs, video_->nextPresentUs());

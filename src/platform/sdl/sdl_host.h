@@ -4,12 +4,15 @@
 // Pause key holds it so, as the PC's did, until the next key press, which the program never sees.
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "platform/desktop_settings.h"
 #include "platform/host.h"
 #include "platform/key_repeat.h"
 #include "platform/pc_keyboard.h"
+#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/program_timeline.h"
 #include "platform/sdl/sdl_controller.h"
 
 union SDL_Event;
@@ -29,11 +32,14 @@ class SdlHost : public Host {
     void attachScreen(ScreenServices& screen) override;
     bool openDisplay(std::string& reason) override;
     void closeDisplay() override;
-    int64_t nowUs() override { return clock_.nowUs(); }
+    // The program clock, kept as the headless runner keeps it (see ProgramTimeline).
+    int64_t nowUs() override { return timeline_.nowUs(); }
     void pump(KeyQueue& keys) override;
     void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
     void setTone(int64_t atUs, int hz) override;
-    uint32_t clockSeed() override { return MonotonicClock::timeOfDaySeed(); }
+    uint32_t clockSeed() override { return seed_ ? *seed_ : MonotonicClock::timeOfDaySeed(); }
+    // The run takes this seed, and writes the keys it takes to recorder from the start.
+    void record(uint32_t seed, std::unique_ptr<KeyRecorder> recorder);
     void writeOutput(std::string_view text) override;
 
   private:
@@ -43,11 +49,20 @@ class SdlHost : public Host {
     void controllerKey(const ControllerKey& key, KeyQueue& keys);
     // Hands keystrokes to the game, and to the repeat as those of the last key pressed.
     void deliver(KeyQueue& given, KeyQueue& keys);
+    // The keys that have arrived enter the program's buffer at program time atUs.
+    void takeArrived(int64_t atUs, KeyQueue& keys);
     void standStillWhileHidden(KeyQueue& keys);
     void serviceWindow(KeyQueue& keys, int64_t deadlineUs);
     void holdUntilNextKey();
 
+    // The wall clock (still while hidden or paused) and the program's clock over it.
     MonotonicClock clock_;
+    ProgramTimeline timeline_;
+    // Keys that have arrived and wait for the program to let time pass: only there does the
+    // program see them, where the headless runner gives it a script's keys.
+    KeyQueue arrived_;
+    std::optional<uint32_t> seed_;
+    std::unique_ptr<KeyRecorder> recorder_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlVideo> video_;
     std::unique_ptr<SdlController> controller_;

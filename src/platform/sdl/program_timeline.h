@@ -1,0 +1,43 @@
+// The program's own clock on a real machine, kept as the headless runner keeps it: the program's
+// work takes no time on it, a delay or a tick moves it on by exactly its length, and a wait for a
+// key follows the wall clock until the key comes. The wall clock here is the monotonic clock, which
+// stands still while the game is hidden or paused; the timeline only maps one onto the other, so
+// that a game replays the same wherever its keys were stamped.
+#pragma once
+#include <cstdint>
+
+namespace morvex {
+
+class ProgramTimeline {
+  public:
+    // A program that is behind the wall clock by no more than this catches up, so that the
+    // periods of falls and tones keep their length on average; one further behind (a slow first
+    // picture, a long drawing) goes on from where the wall clock stands instead of rushing
+    // through what it lost.
+    static constexpr int64_t kCatchUpUs = 1000;
+
+    int64_t nowUs() const { return nowUs_; }
+    // The program time the wall clock stands for, at least the program's own.
+    int64_t programAtWallUs(int64_t wallUs) const;
+    // The wall time at which the program clock reaches programUs.
+    int64_t wallAtProgramUs(int64_t programUs) const { return programUs + lagUs_; }
+
+    // A wait until deadlineUs begins at wall time wallUs.
+    void beginWait(int64_t deadlineUs, int64_t wallUs);
+    // Whether a wait until deadlineUs lets time pass, and so may take keys: a wait that is
+    // already over gives the keys to the next one, as the headless runner does.
+    bool letsTimePass(int64_t deadlineUs) const { return deadlineUs > nowUs_; }
+    // Keys that have arrived by wall time wallUs, in a wait until deadlineUs that lets time pass:
+    // the program time at which the program takes them, from now to just before the deadline.
+    // The clock moves on to it.
+    int64_t stampKeys(int64_t wallUs, int64_t deadlineUs);
+    // The wait's deadline has come, or a key wait goes on with the wall clock.
+    void reach(int64_t programUs);
+
+  private:
+    int64_t nowUs_ = 0;
+    // The wall clock's lead over the program's.
+    int64_t lagUs_ = 0;
+};
+
+}  // namespace morvex
