@@ -11,7 +11,7 @@ int64_t ProgramTimeline::programAtWallUs(int64_t wallUs) const {
 void ProgramTimeline::beginWait(int64_t deadlineUs, int64_t wallUs) {
     if (deadlineUs <= nowUs_) return;
     // Too far behind: what the program lost is lost, its clock is tied to the wall anew.
-    if (wallUs - lagUs_ > deadlineUs + kCatchUpUs) lagUs_ = wallUs - nowUs_;
+    if (wallUs - lagUs_ - kCatchUpUs > deadlineUs) lagUs_ = wallUs - nowUs_;
 }
 
 int64_t ProgramTimeline::stampKeys(int64_t wallUs, int64_t deadlineUs) {

@@ -69,6 +69,12 @@ TEST(ProgramTimeline, AWaitThatIsOverTakesNoKeys) {
     EXPECT_FALSE(t.letsTimePass(4000));
 }
 
+TEST(ProgramTimeline, AKeyWaitWithoutEndKeepsTheTie) {
+    ProgramTimeline t;
+    t.beginWait(kForever, 500000);
+    EXPECT_EQ(t.wallAtProgramUs(1000), 1000);
+}
+
 TEST(ProgramTimeline, StampsNeverGoBack) {
     ProgramTimeline t;
     t.beginWait(kForever, 0);
