@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/drain_keys.h"
+
 namespace morvex {
 namespace {
+
+using testing::drain;
 
 // One report from the desktop: a key press, or the text that followed it.
 struct Report {
@@ -28,17 +32,6 @@ Report otherKey() {
 }
 Report text(std::string utf8) {
     return {{}, std::move(utf8), true};
-}
-
-// The queue as the reads see it: "0 72" for an extended key, the code for a plain one.
-std::string drain(KeyQueue& keys) {
-    std::string out;
-    while (!keys.empty()) {
-        const Keystroke k = keys.pop();
-        if (!out.empty()) out += ' ';
-        out += k.extended ? "0 " + std::to_string(k.scanCode) : std::to_string(k.code);
-    }
-    return out;
 }
 
 struct KeyCase {

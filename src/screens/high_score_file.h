@@ -18,11 +18,15 @@ struct HighScoreEntry {
     std::array<uint8_t, kNameLength> name{};
     int32_t score = 0;
     int16_t lines = 0;
+
+    bool operator==(const HighScoreEntry&) const = default;
 };
 
 // Places 1..10 are entries[0..9].
 struct HighScoreTable {
     std::array<HighScoreEntry, kHighScoreCount> entries{};
+
+    bool operator==(const HighScoreTable&) const = default;
 };
 
 void loadHighScores(Program& program);

@@ -245,8 +245,7 @@ GameBot::SavedHighScores GameBot::savedHighScores() const {
 }
 
 bool GameBot::highScoresChanged(const SavedHighScores& saved) const {
-    return !sameTable(sim_.program().highScoreTable, saved.table) ||
-           readHighScoreFile() != saved.file;
+    return sim_.program().highScoreTable != saved.table || readHighScoreFile() != saved.file;
 }
 
 // ---- The options screen and the start of a game
@@ -897,7 +896,7 @@ bool GameBot::enterName(GameReport& report, const HighScoreTable& before, int pl
         fail(report, "after the name and Enter the high-score screen does not ask for a key");
         return false;
     }
-    if (!sameTable(p.highScoreTable, want))
+    if (p.highScoreTable != want)
         fail(report,
              "the table after place " + std::to_string(place) + " differs from the ranking");
     checkHighScoreFile(report);
@@ -958,7 +957,7 @@ void GameBot::checkHighScoreFile(GameReport& report) {
     HeadlessHost host;
     Program reader(host, p.console.directory());
     loadHighScores(reader);
-    if (!sameTable(reader.highScoreTable, p.highScoreTable))
+    if (reader.highScoreTable != p.highScoreTable)
         fail(report, "hiscores.mvx reads back into another table");
     const std::string stray = strayFiles(p.console.directory());
     if (!stray.empty()) fail(report, "files left beside the two data files:" + stray);

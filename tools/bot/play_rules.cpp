@@ -177,13 +177,4 @@ std::vector<std::string> strayFilesIn(const std::string& directory) {
     return stray;
 }
 
-bool sameTable(const HighScoreTable& a, const HighScoreTable& b) {
-    for (int i = 0; i < kHighScoreCount; ++i) {
-        const HighScoreEntry& x = a.entries[i];
-        const HighScoreEntry& y = b.entries[i];
-        if (x.name != y.name || x.score != y.score || x.lines != y.lines) return false;
-    }
-    return true;
-}
-
 }  // namespace morvex::bot

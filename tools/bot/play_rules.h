@@ -65,7 +65,6 @@ std::array<uint8_t, kNameLength> typedName(const std::vector<uint8_t>& codes);
 std::vector<uint8_t> codesOf(const std::vector<Keystroke>& keys);
 // "hiscores.mvx" as it must be written for the table.
 std::string highScoreFileOf(const HighScoreTable& table);
-bool sameTable(const HighScoreTable& a, const HighScoreTable& b);
 // "defkeys.mvx" as it must be written for the bindings: left, right, drop, speed down, rotate.
 std::string keyFileOf(const KeyBindings& bindings);
 // What lies in the game's directory beside its two files, sorted: what a save left behind.

@@ -102,7 +102,7 @@ void Soak::checkRecordsKept(const Program& program) {
         k.drop != b.drop || k.speedDown != b.speedDown)
         figures_.failures.push_back("run " + std::to_string(figures_.runs) +
                                     " started with other key bindings than were saved");
-    if (!sameTable(program.highScoreTable, saved_->table))
+    if (program.highScoreTable != saved_->table)
         figures_.failures.push_back("run " + std::to_string(figures_.runs) +
                                     " started with another high-score table than was saved");
 }

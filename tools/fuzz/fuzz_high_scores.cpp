@@ -24,15 +24,6 @@ std::vector<uint8_t> expectedFile(const HighScoreTable& table) {
     return {text.begin(), text.end()};
 }
 
-bool sameTable(const HighScoreTable& a, const HighScoreTable& b) {
-    for (int i = 0; i < kHighScoreCount; ++i) {
-        const HighScoreEntry& x = a.entries[i];
-        const HighScoreEntry& y = b.entries[i];
-        if (x.name != y.name || x.score != y.score || x.lines != y.lines) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -60,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fuzz.files.names() != std::vector<std::string>{kHighScoreFileName}) std::abort();
     program.highScoreTable = HighScoreTable{};
     loadHighScores(program);
-    if (!sameTable(program.highScoreTable, loaded) || !fuzz.host.output().empty()) std::abort();
+    if (program.highScoreTable != loaded || !fuzz.host.output().empty()) std::abort();
     return 0;
 }

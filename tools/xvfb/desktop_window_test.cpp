@@ -141,16 +141,6 @@ TEST_F(DesktopWindow, TheIntegerScaleShowsWholeMultiplesOf640Columns) {
     quit();
 }
 
-// The lowest lit row of the well (source rows), where the falling piece's bottom is while the
-// well is empty; -1 when the well is dark.
-int pieceBottom(const WindowPicture& p) {
-    for (int y = ScreenServices::kHeight - 1; y >= 0; --y)
-        for (int x = 230; x <= 409; ++x)
-            if (p.at(x * p.width / ScreenServices::kWidth, y * p.height / ScreenServices::kHeight))
-                return y;
-    return -1;
-}
-
 // At the first level a piece falls a row (14 pixels) in 0.8 s: hidden for three seconds, it would
 // fall four rows if the clock ran on.
 TEST_F(DesktopWindow, TheGameStandsStillWhileTheWindowIsHidden) {

@@ -193,4 +193,14 @@ class GameWindowTest : public ::testing::Test {
     unsigned long window_ = 0;
 };
 
+// The lowest lit row of the well (source rows), where the falling piece's bottom is while the
+// well holds only the piece; -1 when the well is dark.
+inline int pieceBottom(const WindowPicture& p) {
+    for (int y = ScreenServices::kHeight - 1; y >= 0; --y)
+        for (int x = 230; x <= 409; ++x)
+            if (p.at(x * p.width / ScreenServices::kWidth, y * p.height / ScreenServices::kHeight))
+                return y;
+    return -1;
+}
+
 }  // namespace morvex::testing

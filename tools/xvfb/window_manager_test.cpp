@@ -87,15 +87,6 @@ TEST_F(UnderAWindowManager, KeepsTheWindowAtItsLeastSize) {
     quitFromTheTable();
 }
 
-// The lowest lit row of the well while it holds only the falling piece.
-int pieceBottom(const WindowPicture& p) {
-    for (int y = ScreenServices::kHeight - 1; y >= 0; --y)
-        for (int x = 230; x <= 409; ++x)
-            if (p.at(x * p.width / ScreenServices::kWidth, y * p.height / ScreenServices::kHeight))
-                return y;
-    return -1;
-}
-
 TEST_F(UnderAWindowManager, MinimisedTheGameStandsStill) {
     XClient x(server_->display());
     key("Return");

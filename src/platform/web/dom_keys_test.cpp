@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/drain_keys.h"
+
 namespace morvex {
 namespace {
 
-// The queue as the reads see it: "0 72" for an extended key, the code for a plain one.
-std::string drain(KeyQueue& keys) {
-    std::string out;
-    while (!keys.empty()) {
-        const Keystroke k = keys.pop();
-        if (!out.empty()) out += ' ';
-        out += k.extended ? "0 " + std::to_string(k.scanCode) : std::to_string(k.code);
-    }
-    return out;
-}
+using testing::drain;
 
 struct DomCase {
     std::string name;
