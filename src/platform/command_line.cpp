@@ -48,14 +48,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!inlineValue && i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0)
                 line.dataDir = args[++i];
             if (inlineValue && value.empty()) return mistake("--data-dir= names no directory");
-        } else if (name == "record") {
+        } else if (name == "record" || name == "replay") {
             std::string given = value;
             if (!inlineValue) {
-                if (i + 1 >= args.size()) return mistake("--record needs a file");
+                if (i + 1 >= args.size()) return mistake("--" + name + " needs a file");
                 given = args[++i];
             }
-            if (given.empty()) return mistake("--record names no file");
-            line.recordFile = given;
+            if (given.empty()) return mistake("--" + name + " names no file");
+            (name == "record" ? line.recordFile : line.replayFile) = given;
         } else if (name == "fullscreen") {
             if (inlineValue) return mistake("--fullscreen takes no value");
             line.settings.emplace_back(name, "yes");
@@ -74,13 +74,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             return mistake("unknown option '" + arg + "'");
         }
     }
+    // A replay plays no game of its own to record.
+    if (!line.recordFile.empty() && !line.replayFile.empty())
+        return mistake("--record and --replay cannot go together");
     return line;
 }
 
 std::string usageLine() {
     return "usage: morvex [--help] [--version] [--data-dir [DIR]] [--fullscreen] "
-           "[--scale fit|integer] [--volume 0..100] [--key-repeat pc|desktop|off] [--record "
-           "FILE]\n";
+           "[--scale fit|integer] [--volume 0..100] [--key-repeat pc|desktop|off] "
+           "[--record FILE | --replay FILE]\n";
 }
 
 std::string helpText() {
@@ -102,6 +105,9 @@ std::string helpText() {
            "                         repeats it; off: one keystroke for each press\n"
            "  --record FILE          write the seed and the keys of the run to FILE, a script\n"
            "                         that morvex-sim replays as the same game\n"
+           "  --replay FILE          show the recorded game in FILE at its own speed, from the\n"
+           "                         files of the data directory as they are; saves nothing, and\n"
+           "                         the keyboard only ends it (Esc or Ctrl-Q)\n"
            "\n"
            "The same settings (fullscreen = yes|no, scale, volume, key-repeat) can be kept one a\n"
            "line as name = value in $XDG_CONFIG_HOME/morvex/morvex.conf\n"

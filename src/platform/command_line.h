@@ -20,6 +20,8 @@ struct CommandLine {
     std::string dataDir;
     // --record FILE: the keys of the run are written to FILE as a recording; empty without it.
     std::string recordFile;
+    // --replay FILE: the recording in FILE is shown instead of a game; empty without it.
+    std::string replayFile;
     // name and value of each setting given, in order, for applySetting after the settings file.
     std::vector<std::pair<std::string, std::string>> settings;
 };

@@ -21,6 +21,7 @@ struct LineCase {
     std::string dataDir{};
     Settings settings{};
     std::string recordFile{};
+    std::string replayFile{};
 };
 void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
@@ -38,6 +39,7 @@ TEST_P(CommandLines, AreReadAsThePlayerMeantThem) {
     EXPECT_EQ(line.dataDir, c.dataDir);
     EXPECT_EQ(line.settings, c.settings);
     EXPECT_EQ(line.recordFile, c.recordFile);
+    EXPECT_EQ(line.replayFile, c.replayFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RecordWithEquals", {"--record=-x.sim"}, Action::Play, false, "", {}, "-x.sim"},
         LineCase{"RecordWithoutAFile", {"--record"}, Action::Mistake},
         LineCase{"RecordWithAnEmptyName", {"--record="}, Action::Mistake},
+        LineCase{"ReplayAFile",
+                 {"--replay", "game.sim", "--data-dir", "d"},
+                 Action::Play,
+                 true,
+                 "d",
+                 {},
+                 "",
+                 "game.sim"},
+        LineCase{"ReplayWithoutAFile", {"--replay"}, Action::Mistake},
+        LineCase{"ReplayWithAnEmptyName", {"--replay="}, Action::Mistake},
+        LineCase{"RecordAReplay", {"--replay", "a.sim", "--record", "b.sim"}, Action::Mistake},
         LineCase{"UnknownOption", {"--frobnicate"}, Action::Mistake},
         LineCase{"ShortOption", {"-h"}, Action::Mistake},
         LineCase{"APlainWord", {"hiscores.mvx"}, Action::Mistake},
@@ -91,7 +104,7 @@ TEST(CommandLineTexts, UsageIsOneLineAndHelpNamesEveryOption) {
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usage, 0), 0u);
     for (const char* option : {"--help", "--version", "--data-dir", "--fullscreen", "--scale",
-                               "--volume", "--key-repeat", "morvex.conf"})
+                               "--volume", "--key-repeat", "--record", "--replay", "morvex.conf"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "memory_files.h"
 #include "platform/headless/headless_host.h"
+#include "platform/memory_files.h"
 
 namespace morvex::fuzz {
 

@@ -1,6 +1,6 @@
 // The fuzz targets' files in memory: the calls fail as the system's do, and the whole program
 // loads and saves its two files there without a directory on the disk.
-#include "fuzz/memory_files.h"
+#include "platform/memory_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,6 @@
 
 namespace morvex {
 namespace {
-
-using fuzz::MemoryFiles;
 
 constexpr const char* kDir = "/morvex-memory-test";
 

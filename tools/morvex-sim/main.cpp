@@ -3,10 +3,8 @@
 // recorded game is such a script, whose header gives the seed unless --seed does.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "platform/headless/sim_output.h"
 #include "platform/headless/sim_runner.h"
@@ -49,39 +47,36 @@ int main(int argc, char** argv) {
     if (scriptPath.empty()) return usage();
 
     const bool interactive = scriptPath == "-";
-    std::vector<std::string> lines;
+    morvex::ScriptFile script;
     if (!interactive) {
-        std::ifstream script(scriptPath, std::ios::binary);
-        if (!script) {
-            std::fprintf(stderr, "morvex-sim: cannot read '%s'\n", scriptPath.c_str());
-            return 2;
-        }
         // The whole script is checked before anything runs.
-        for (std::string line; std::getline(script, line);) {
-            morvex::SimCommand command;
-            std::string error;
-            if (!morvex::parseScriptLine(line, command, error)) badLine(lines.size() + 1, error);
-            if (command.kind == morvex::SimCommand::Kind::Header && !seedGiven)
-                options.seed = command.seed;
-            lines.push_back(line);
+        size_t bad = 0;
+        std::string error;
+        if (!morvex::readScriptFile(scriptPath, script, bad, error)) {
+            if (bad == 0) {
+                std::fprintf(stderr, "morvex-sim: %s\n", error.c_str());
+                return 2;
+            }
+            badLine(bad, error);
         }
+        if (script.seed && !seedGiven) options.seed = *script.seed;
     }
 
     morvex::SimRunner runner(options);
-    size_t number = 0;
-    auto runLine = [&](const std::string& line) {
-        ++number;
-        std::string error;
-        if (!runner.executeLine(line, error)) badLine(number, error);
-        if (interactive) {
+    if (interactive) {
+        size_t number = 0;
+        for (std::string line; std::getline(std::cin, line);) {
+            ++number;
+            std::string error;
+            if (!runner.executeLine(line, error)) badLine(number, error);
             std::printf("ok %s\n", morvex::formatMs(runner.clockUs()).c_str());
             std::fflush(stdout);
         }
-    };
-    if (interactive) {
-        for (std::string line; std::getline(std::cin, line);) runLine(line);
     } else {
-        for (const std::string& line : lines) runLine(line);
+        for (size_t i = 0; i < script.commands.size(); ++i) {
+            std::string error;
+            if (!runner.execute(script.commands[i], error)) badLine(i + 1, error);
+        }
     }
 
     const std::string at = morvex::formatMs(runner.clockUs());

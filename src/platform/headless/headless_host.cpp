@@ -27,7 +27,12 @@ int64_t HeadlessHost::nowUs() {
 
 void HeadlessHost::setTone(int64_t atUs, int hz) {
     soundingHz_ = hz;
-    tones_.append({atUs + pausedUs_, hz});
+    logTone({atUs + pausedUs_, hz});
+}
+
+void HeadlessHost::logTone(const ToneChange& change) {
+    tones_.append(change);
+    if (toneOutput_) toneOutput_(change);
 }
 
 void HeadlessHost::writeOutput(std::string_view text) {
@@ -41,11 +46,11 @@ void HeadlessHost::take(int64_t atUs, const ScheduledKey& k, KeyQueue& keys) {
     if (paused_) {
         pausedUs_ += atUs - pauseStartUs_;
         paused_ = false;
-        if (soundingHz_ != 0) tones_.append({atUs, soundingHz_});
+        if (soundingHz_ != 0) logTone({atUs, soundingHz_});
     } else if (k.pause) {
         paused_ = true;
         pauseStartUs_ = atUs;
-        if (soundingHz_ != 0) tones_.append({atUs, 0});
+        if (soundingHz_ != 0) logTone({atUs, 0});
     } else {
         keys.push(k.key);
     }

@@ -34,6 +34,8 @@ class HeadlessHost : public Host {
     // Configuration, before the program starts.
     void setSeed(uint32_t seed) { seed_ = seed; }
     void setOutput(std::function<void(std::string_view)> out) { output_ = std::move(out); }
+    // Told of every tone change as it is logged, at the script's clock.
+    void setToneOutput(std::function<void(const ToneChange&)> out) { toneOutput_ = std::move(out); }
 
     // Keys that arrive when the script clock reaches atUs (in order of arrival).
     void scheduleKey(int64_t atUs, Keystroke k);
@@ -80,6 +82,7 @@ class HeadlessHost : public Host {
     void writeOutput(std::string_view text) override;
 
   private:
+    void logTone(const ToneChange& change);
     struct ScheduledKey {
         Keystroke key;
         bool pause = false;
@@ -101,6 +104,7 @@ class HeadlessHost : public Host {
     std::multimap<int64_t, ScheduledKey> scheduled_;
     ToneHistory tones_;
     std::function<void(std::string_view)> output_;
+    std::function<void(const ToneChange&)> toneOutput_;
     std::string outputText_;
 
     std::unique_ptr<ProgramFiber> program_;

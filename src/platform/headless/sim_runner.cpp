@@ -25,7 +25,8 @@ SimRunner::SimRunner(const SimOptions& options) {
             std::fflush(stdout);
         });
     }
-    program_ = std::make_unique<Program>(host_, options.directory);
+    if (options.toneOutput) host_.setToneOutput(options.toneOutput);
+    program_ = std::make_unique<Program>(host_, options.directory, options.calls);
     host_.startStepping([this] {
         try {
             exitStatus_ = runProgram(*program_);

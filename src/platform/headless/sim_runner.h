@@ -2,6 +2,7 @@
 // commands between its steps: the same seed and script give the same run, byte for byte.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,16 @@
 namespace morvex {
 
 struct Program;
+class SystemCalls;
 
 struct SimOptions {
     std::string directory = ".";
     uint32_t seed = 1;
     bool passOutput = true;  // the program's standard output goes to ours
+    // The system calls of the program's file services: the real ones when null.
+    SystemCalls* calls = nullptr;
+    // Told of each tone change as the program makes it, at the script's clock.
+    std::function<void(const ToneChange&)> toneOutput{};
 };
 
 class SimRunner {

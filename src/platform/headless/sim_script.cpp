@@ -238,4 +238,42 @@ bool parseScriptLine(std::string_view line, SimCommand& command, std::string& er
     return false;
 }
 
+bool readScriptFile(const std::string& path, ScriptFile& script, size_t& badLine,
+                    std::string& error) {
+    script = {};
+    badLine = 0;
+    // Read with stdio, which the window's program has anyway, rather than the C++ streams.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    const bool readWhole = !std::ferror(file);
+    std::fclose(file);
+    if (!readWhole) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    // Lines end at LF, as getline ends them: a last line without one is a line too.
+    size_t number = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        ++number;
+        SimCommand command;
+        if (!parseScriptLine(std::string_view(text).substr(start, end - start), command, error)) {
+            badLine = number;
+            return false;
+        }
+        if (command.kind == SimCommand::Kind::Header) script.seed = command.seed;
+        script.commands.push_back(std::move(command));
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace morvex

@@ -48,4 +48,15 @@ std::string recordingHeader(uint32_t seed);
 // Parses one line; on failure returns false with a reason in error.
 bool parseScriptLine(std::string_view line, SimCommand& command, std::string& error);
 
+// A script file read whole and checked before anything runs, with the seed of its recording
+// header if it has one.
+struct ScriptFile {
+    std::vector<SimCommand> commands;
+    std::optional<uint32_t> seed;
+};
+// Reads the script at path; false with the number of the first bad line (0 when the file cannot
+// be read) and the reason.
+bool readScriptFile(const std::string& path, ScriptFile& script, size_t& badLine,
+                    std::string& error);
+
 }  // namespace morvex

@@ -12,12 +12,14 @@
 #include "platform/command_line.h"
 #include "platform/desktop_paths.h"
 #include "platform/desktop_settings.h"
+#include "platform/headless/sim_runner.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_replay.h"
 
 namespace {
 
 constexpr int kStatusMistake = 2;
-// No directory for the files, or no recording file.
+// No directory for the files, no recording file, or no recording to replay.
 constexpr int kStatusNoDirectory = 1;
 
 const char* environmentVariable(const char* name) {
@@ -40,6 +42,26 @@ morvex::DesktopSettings readSettingsFile() {
         std::fprintf(stderr, "morvex: %s:%d: %s (line ignored)\n", path.c_str(), problem.line,
                      problem.message.c_str());
     return settings;
+}
+
+// Shows a recording in the window; a recording that cannot be read, or has a bad line, is
+// refused before anything is shown, as morvex-sim refuses it.
+int replay(const std::string& path, const std::string& directory,
+           const morvex::DesktopSettings& settings) {
+    morvex::ScriptFile script;
+    size_t bad = 0;
+    std::string error;
+    if (!morvex::readScriptFile(path, script, bad, error)) {
+        if (bad == 0) {
+            std::fprintf(stderr, "morvex: %s\n", error.c_str());
+            return kStatusNoDirectory;
+        }
+        std::fprintf(stderr, "morvex: %s: line %zu: %s\n", path.c_str(), bad, error.c_str());
+        return kStatusMistake;
+    }
+    // A script without a recording's header runs with morvex-sim's own default seed.
+    return morvex::replayInWindow(script, script.seed.value_or(morvex::SimOptions{}.seed),
+                                  directory, settings);
 }
 
 }  // namespace
@@ -67,9 +89,11 @@ int main(int argc, char** argv) {
     // Started from a terminal the game keeps its files where it is started, as the original did;
     // from the menu, or asked to, in its own data directory.
     std::string directory = ".";
-    if (line.dataDirGiven) {
+    if (line.dataDirGiven)
         directory = line.dataDir.empty() ? morvex::standardDataDirectory(environmentVariable)
                                          : line.dataDir;
+    if (!line.replayFile.empty()) return replay(line.replayFile, directory, settings);
+    if (line.dataDirGiven) {
         const std::string wrong = morvex::makeDirectories(directory);
         if (!wrong.empty()) {
             std::fprintf(stderr, "morvex: no directory for the game's files: %s\n", wrong.c_str());

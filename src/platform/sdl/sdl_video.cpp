@@ -139,6 +139,10 @@ void SdlVideo::setIcon() {
     SDL_FreeSurface(icon);
 }
 
+void SdlVideo::setTitle(const char* title) {
+    if (window_) SDL_SetWindowTitle(window_, title);
+}
+
 void SdlVideo::close() {
     x11_.reset();
     if (window_) SDL_DestroyWindow(window_);

@@ -37,6 +37,7 @@ class SdlVideo {
     void close();
     bool isOpen() const { return window_ != nullptr; }
 
+    void setTitle(const char* title);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void toggleFullScreen();
     // Hidden or minimised: nobody can see the game.

@@ -1,6 +1,7 @@
 // System calls for the file services that keep every file in memory: one directory, plain
-// files in it, and descriptors that read, write, lock and rename them. A fuzz target runs
-// millions of loads and saves through them without writing to a disk or leaving anything behind.
+// files in it, and descriptors that read, write, lock and rename them. A replay in the window
+// saves through them, and a fuzz target runs millions of loads and saves, without writing to a
+// disk or leaving anything behind.
 #pragma once
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,7 +20,7 @@
 
 #include "platform/system_calls.h"
 
-namespace morvex::fuzz {
+namespace morvex {
 
 class MemoryFiles : public SystemCalls {
   public:
@@ -269,4 +270,4 @@ class MemoryFiles : public SystemCalls {
     uint64_t random_ = 0;
 };
 
-}  // namespace morvex::fuzz
+}  // namespace morvex
