@@ -3,66 +3,74 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "platform/headless/sim_runner.h"
-#include "platform/headless/sim_script.h"
-// Last: it brings in Xlib.
+#include "app/program.h"
+#include "bot/play_rules.h"
+#include "screens/high_score_file.h"
+#include "xvfb/recording_replay.h"
+#include "xvfb/row_planner.h"
+// Last: they bring in Xlib.
 #include "xvfb/game_window.h"
+#include "xvfb/play_moments.h"
 
 namespace morvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Moment;
 using testing::readFile;
-using testing::TempDir;
+using testing::RecordingReplay;
 using testing::WindowPicture;
 using testing::XClient;
 
 struct Replay {
-    std::vector<uint8_t> picture;
     // The visual page every 5 ms for 1.5 s after the last key.
     std::vector<std::vector<uint8_t>> after;
-    std::string highScores;
     int keyLines = 0;
 };
 
 // Runs a recording in a fresh directory with the seed of its header.
 Replay replay(const std::string& recording) {
-    std::istringstream lines(recording);
-    std::string line;
-    std::getline(lines, line);
-    SimCommand header;
-    std::string error;
-    EXPECT_TRUE(parseScriptLine(line, header, error)) << error;
-    EXPECT_EQ(header.kind, SimCommand::Kind::Header) << line;
-    TempDir dir;
+    RecordingReplay r(recording);
     Replay result;
-    {
-        SimRunner sim({dir.path(), header.seed, false});
-        while (std::getline(lines, line)) {
-            EXPECT_TRUE(sim.executeLine(line, error)) << line << ": " << error;
-            result.keyLines += line.rfind("key ", 0) == 0;
-        }
-        const ScreenServices& screen = sim.program().screen;
-        const auto visual = [&screen] {
-            const uint8_t* page = screen.page(screen.visualPage());
-            return std::vector<uint8_t>(page,
-                                        page + ScreenServices::kWidth * ScreenServices::kHeight);
-        };
-        for (int step = 0; step < 300; ++step) {
-            sim.executeLine("wait 5", error);
-            result.after.push_back(visual());
-        }
-        result.picture = result.after.back();
+    result.keyLines = r.keyLines();
+    for (int step = 0; step < 300; ++step) {
+        r.runMs(5);
+        result.after.push_back(r.visual());
     }
-    result.highScores = dir.read("hiscores.mvx");
     return result;
 }
+
+// The table of the first start with a new entry put in at the top.
+std::string highScoresWithNewTop(int32_t score, int16_t lines, std::string_view typed) {
+    HighScoreTable table;
+    for (HighScoreEntry& entry : table.entries) {
+        for (int i = 0; i < kNameLength; ++i) entry.name[i] = kDefaultHighScoreName[i];
+        entry.score = 100;
+        entry.lines = 1;
+    }
+    bot::insertHighScoreEntry(table, 1, score, lines);
+    std::vector<uint8_t> codes(typed.begin(), typed.end());
+    codes.push_back(kKeyEnter);
+    table.entries[0].name = bot::typedName(codes);
+    return bot::highScoreFileOf(table);
+}
+
+// A moment that the window will show while no key comes, and the keys the player gives there.
+struct Ahead {
+    Moment moment;
+    std::vector<uint8_t> picture;
+    std::vector<std::string> keys;
+    bool planned = false;  // a piece placed to clear a row
+};
 
 class RecordedGame : public testing::GameWindowTest {
   protected:
@@ -80,32 +88,143 @@ class RecordedGame : public testing::GameWindowTest {
             std::this_thread::sleep_for(gap);
         }
     }
+    // The same with gaps of 80 to 220 ms, counted.
+    void playLikeAPlayer(const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(80, 220)(gaps_)));
+            key(k);
+            ++keysSent_;
+        }
+    }
+    // The recording once it holds every key sent, or what it holds after ten seconds.
+    std::string recordedKeys() {
+        std::string recording;
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
+            recording = readFile(recording_);
+            int keys = 0;
+            std::istringstream lines(recording);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("key ", 0) != 0) continue;
+                std::istringstream names(line.substr(4));
+                for (std::string name; names >> name;) ++keys;
+            }
+            if (keys >= keysSent_) break;
+        }
+        return recording;
+    }
+
+    // The keys for the moment the replay stands on. Until a row is cleared each piece goes where
+    // it helps, the first with a turn and a move; then each drops where it appears, so that the
+    // stack soon tops out.
+    Ahead keysAt(Moment m, const Program& p) {
+        Ahead ahead{m, {}, {}, false};
+        switch (m) {
+            case Moment::NewPiece:
+                if (p.gameState.lines == 0) {
+                    const testing::RowPlan plan = testing::planForRow(p, plannedPieces_ == 0);
+                    ahead.keys.insert(ahead.keys.end(), plan.rotations, "Return");
+                    ahead.keys.insert(ahead.keys.end(), std::abs(plan.shift),
+                                      plan.shift < 0 ? "Left" : "Right");
+                    ahead.planned = true;
+                }
+                ahead.keys.push_back("Down");
+                break;
+            case Moment::GameOver:
+                ahead.keys = {"Return"};
+                break;
+            case Moment::NameEntry:
+                for (char c : kName) ahead.keys.push_back(std::string(1, c));
+                ahead.keys.push_back("Return");
+                break;
+            case Moment::Prompt:
+                break;
+        }
+        return ahead;
+    }
+
+    // What the window will show after the keys recorded so far: the next moment, and the one
+    // after it if the first passes by itself. A player who looked away too long finds the
+    // second.
+    std::vector<Ahead> lookAhead(const std::string& recording, std::optional<Moment> actedOn) {
+        std::vector<Ahead> ahead;
+        RecordingReplay r(recording);
+        EXPECT_EQ(r.keystrokes(), keysSent_) << "keys lost: " << recording;
+        for (std::optional<Moment> last = actedOn; ahead.size() < 2;) {
+            const std::optional<Moment> m = testing::nextMoment(r, last);
+            if (!m) break;
+            ahead.push_back(keysAt(*m, r.program()));
+            ahead.back().picture = r.visual();
+            if (*m != Moment::NewPiece) break;
+            last = m;
+        }
+        return ahead;
+    }
+
+    // Waits up to 15 s for the window to show one of the moments; which one, or none with what
+    // was last wrong with the first.
+    std::optional<size_t> awaitWindow(XClient& x, const std::vector<Ahead>& ahead,
+                                      WindowPicture& seen, std::string& fault) {
+        fault = "no capture";
+        for (auto until = std::chrono::steady_clock::now() + 15s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+            if (!x.capture(window_, seen)) continue;
+            for (size_t i = ahead.size(); i-- > 0;) {
+                const std::string wrong =
+                    testing::windowFault(seen, ahead[i].picture, ahead[i].moment);
+                if (wrong.empty()) return i;
+                if (i == 0) fault = wrong;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static constexpr std::string_view kName = "kim";
     std::string recording_;
+    int keysSent_ = 0;
+    int plannedPieces_ = 0;
+    std::mt19937 gaps_{std::random_device{}()};
 };
 
 TEST_F(RecordedGame, ReplaysHeadlessToTheSamePictureAndHighScores) {
     XClient x(server_->display());
     ASSERT_TRUE(x.connected());
-    play({"Return"}, 700ms);
-    play({"Left", "Return", "Left", "Down", "Right", "Return", "Return", "Down", "Right", "Right",
-          "Down", "Up", "Up", "Left", "Down", "Escape"},
-         230ms);
-    // Back on the options screen, whose spinners never stand still, F1 shows the high-score
-    // table, a still picture to compare.
-    std::this_thread::sleep_for(800ms);
-    key("F1");
-    std::this_thread::sleep_for(1000ms);
+    playLikeAPlayer({"Return"});
+    // From here on the player follows the replay of what the window has recorded: runs it on
+    // to the next moment to act, waits for the window to show it, and acts on it.
+    std::optional<Moment> actedOn;
     WindowPicture window;
-    ASSERT_TRUE(x.capture(window_, window));
+    for (int moments = 0;; ++moments) {
+        ASSERT_LT(moments, 60) << "the game did not end: " << readFile(recording_);
+        const std::string recording = recordedKeys();
+        const std::vector<Ahead> ahead = lookAhead(recording, actedOn);
+        ASSERT_FALSE(ahead.empty()) << "the replay came to no moment to act: " << recording;
+        std::string fault;
+        const std::optional<size_t> shown = awaitWindow(x, ahead, window, fault);
+        ASSERT_TRUE(shown) << "the window does not show " << nameOf(ahead[0].moment) << ", "
+                           << fault << ": " << recording;
+        const Ahead& now = ahead[*shown];
+        if (now.moment == Moment::Prompt) break;
+        actedOn = now.moment;
+        plannedPieces_ += now.planned;
+        playLikeAPlayer(now.keys);
+    }
     const std::string recording = readFile(recording_);
     ASSERT_TRUE(game_->running());
     game_->stop();
 
-    const Replay r = replay(recording);
-    // The first Return, the play keys and F1, none lost.
-    EXPECT_EQ(r.keyLines, 18) << recording;
-    EXPECT_EQ(testing::mismatch(window, r.picture), "") << recording;
-    EXPECT_EQ(r.highScores, gameDir_.read("hiscores.mvx")) << recording;
+    // The whole game headless: the picture the window ended on, the same high scores, and a
+    // game that cleared a row, ended and took the name typed for its new high score.
+    RecordingReplay r(recording);
+    ASSERT_EQ(testing::nextMoment(r, Moment::NameEntry), Moment::Prompt) << recording;
+    EXPECT_EQ(testing::mismatch(window, r.visual()), "") << recording;
+    EXPECT_EQ(r.keystrokes(), keysSent_) << recording;
+    const GameState& game = r.program().gameState;
+    EXPECT_GE(game.lines, 1) << recording;
+    const std::string highScores = gameDir_.read("hiscores.mvx");
+    EXPECT_EQ(highScores, highScoresWithNewTop(game.score, game.lines, kName)) << recording;
+    EXPECT_EQ(r.highScores(), highScores) << recording;
 }
 
 TEST_F(RecordedGame, KilledMidGameLeavesARecordingUpToItsLastKey) {
