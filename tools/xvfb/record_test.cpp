@@ -97,12 +97,15 @@ class RecordedGame : public testing::GameWindowTest {
             ++keysSent_;
         }
     }
-    // The recording once it holds every key sent, or what it holds after ten seconds.
+    // The recording's whole lines once they hold every key sent, or what they hold after ten
+    // seconds.
     std::string recordedKeys() {
         std::string recording;
         for (auto until = std::chrono::steady_clock::now() + 10s;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
             recording = readFile(recording_);
+            // The game may be writing a line as it is read.
+            recording.resize(recording.rfind('\n') + 1);
             int keys = 0;
             std::istringstream lines(recording);
             for (std::string line; std::getline(lines, line);) {
