@@ -1,6 +1,7 @@
-// A recording of the window's game replayed on the headless runner in a directory of its own,
-// with the seed of its header: the game up to its last key, and, stepped on from there, what the
-// window goes on to show until its next key. For the window tests that play and check a game.
+// A recording of the window's game replayed on the headless runner in a directory of its own
+// (holding a given high-score file, or none), with the seed of its header: the game up to its last
+// key, and, stepped on from there, what the window goes on to show until its next key. For the
+// window tests that play and check a game.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ namespace morvex::testing {
 
 class RecordingReplay {
   public:
-    explicit RecordingReplay(const std::string& recording) {
+    explicit RecordingReplay(const std::string& recording, const std::string& highScores = "") {
+        if (!highScores.empty()) dir_.write("hiscores.mvx", highScores);
         std::istringstream lines(recording);
         std::string line, error;
         std::getline(lines, line);

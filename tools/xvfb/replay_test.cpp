@@ -12,6 +12,7 @@
 #include "platform/headless/sim_runner.h"
 #include "platform/headless/sim_script.h"
 #include "platform/sdl/window_replay.h"
+#include "xvfb/recording_replay.h"
 // Last: it brings in Xlib.
 #include "xvfb/game_window.h"
 
@@ -41,24 +42,8 @@ struct Played {
 // What the headless runner shows at the end of recording, from a directory holding highScores
 // (none when empty).
 Played playHeadless(const std::string& recording, const std::string& highScores) {
-    TempDir dir;
-    if (!highScores.empty()) dir.write("hiscores.mvx", highScores);
-    ScriptFile script;
-    size_t bad = 0;
-    std::string error;
-    TempDir scratch;
-    scratch.write("game.sim", recording);
-    EXPECT_TRUE(readScriptFile(scratch.file("game.sim"), script, bad, error)) << error;
-    Played played;
-    {
-        SimRunner sim({dir.path(), script.seed.value_or(1), false});
-        for (const SimCommand& command : script.commands) sim.execute(command, error);
-        const ScreenServices& screen = sim.program().screen;
-        const uint8_t* page = screen.page(screen.visualPage());
-        played.picture.assign(page, page + ScreenServices::kWidth * ScreenServices::kHeight);
-    }
-    played.highScores = dir.read("hiscores.mvx");
-    return played;
+    const testing::RecordingReplay replay(recording, highScores);
+    return {replay.visual(), replay.highScores()};
 }
 
 struct FileMark {
