@@ -1,7 +1,10 @@
 #include "platform/sdl/monotonic_clock.h"
 
+#include <poll.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
+#include <ctime>
 #include <thread>
 
 namespace morvex {
@@ -25,6 +28,15 @@ int64_t MonotonicClock::nowUs() const {
 void MonotonicClock::sleepUntilUs(int64_t deadlineUs) const {
     std::this_thread::sleep_until(start_ +
                                   std::chrono::microseconds(deadlineUs + stoodStillUs_.load()));
+}
+
+bool MonotonicClock::sleepUntilReadableUs(int fd, int64_t deadlineUs) const {
+    const int64_t leftUs = std::max<int64_t>(deadlineUs - nowUs(), 0);
+    pollfd watched{fd, POLLIN, 0};
+    const timespec timeout{static_cast<time_t>(leftUs / 1000000),
+                           static_cast<long>(leftUs % 1000000 * 1000)};
+    // A signal that ends it early counts as input: the caller looks and waits again.
+    return ::ppoll(&watched, 1, &timeout, nullptr) != 0;
 }
 
 void MonotonicClock::freeze() {

@@ -1,6 +1,6 @@
 // The real game's clock: microseconds of a monotonic clock since start-up, less the time it
-// stood still while nobody could see the game; precise sleeps, and the time of day that seeds
-// the random generator.
+// stood still while nobody could see the game; precise sleeps, also ones that input can end, and
+// the time of day that seeds the random generator.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -18,6 +18,9 @@ class MonotonicClock {
     // Sleeps until the clock reads deadlineUs, to the microsecond as far as the system allows.
     // Not while the clock stands still.
     void sleepUntilUs(int64_t deadlineUs) const;
+    // Sleeps as sleepUntilUs does, or until fd has something to read, whichever comes first;
+    // true when fd woke it.
+    bool sleepUntilReadableUs(int fd, int64_t deadlineUs) const;
     // The clock stands still from freeze until thaw, and goes on from there: the game's own
     // time passes only while the game can be seen and is not paused.
     void freeze();

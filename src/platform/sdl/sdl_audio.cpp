@@ -66,15 +66,22 @@ void SdlAudio::setTone(int64_t atUs, int hz) {
         resting_ = false;
     }
     if (device_ == 0) return;
+    // A stop where nothing sounds changes nothing, and must not keep the device from resting:
+    // the options screen stops the speaker at every frame.
+    if (hz == 0 && lastHz_ == 0) return;
     stream_.setTone(atUs, hz);
+    lastHz_ = hz;
     lastChangeUs_ = atUs;
 }
 
 // SDL's sound thread asks for a buffer every 20 ms for as long as the device is open, paused or
 // not: only a closed device costs nothing.
 void SdlAudio::restIfQuiet(int64_t nowUs) {
-    if (device_ == 0 || nowUs - lastChangeUs_ < kRestAfterUs) return;
-    if (!stream_.silent()) return;
+    if (nowUs - lastChangeUs_ >= kRestAfterUs) restIfSilent();
+}
+
+void SdlAudio::restIfSilent() {
+    if (device_ == 0 || lastHz_ != 0 || !stream_.silent()) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     resting_ = true;

@@ -27,6 +27,8 @@ class SdlAudio {
     void setPaused(bool paused);
     // Lets the device rest once nothing has sounded for a while as of nowUs.
     void restIfQuiet(int64_t nowUs);
+    // Lets the device rest now if nothing sounds.
+    void restIfSilent();
 
   private:
     void openDevice();
@@ -39,6 +41,7 @@ class SdlAudio {
     SDL_AudioDeviceID device_ = 0;
     bool resting_ = false;  // closed for want of anything to play
     int64_t lastChangeUs_ = 0;
+    int lastHz_ = 0;  // as last handed to the stream
     ToneStream stream_;
 };
 

@@ -21,11 +21,17 @@ namespace {
 // A wait that no key ends, or one without a window, sleeps in slices of at most this, and looks
 // at the window's events between them.
 constexpr int64_t kSleepSliceUs = 100000;
-// SDL's wait for events counts whole milliseconds and may wake a millisecond or more late; it is
-// told to wake this long before a deadline, and the rest is slept to the microsecond in one
-// sleep: a key that comes in it is taken at the deadline, at most this late, for one wake-up per
-// deadline instead of a look every half millisecond.
+// SDL's wait for events counts whole milliseconds and may wake a millisecond or more late; where
+// the game waits in it (no X connection to watch, or a controller to read), it is told to wake
+// this long before a deadline, and the rest is slept to the microsecond in one sleep: a key that
+// comes in it is taken at the deadline, at most this late.
 constexpr int64_t kEventWaitMarginUs = 2000;
+// SDL's event pump reads the X connection several times over and each controller device at every
+// call, most often to find nothing. Where the game can watch the X connection itself, SDL pumps
+// only when something has come, and besides at least this often for what it does on its own
+// time: a controller plugged in, the keyboard's focus handed on a moment after X reports it, the
+// screen saver held off.
+constexpr int64_t kPumpPeriodUs = 250000;
 
 }  // namespace
 
@@ -161,6 +167,7 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
 void SdlHost::holdUntilNextKey() {
     clock_.freeze();
     audio_->setPaused(true);
+    audio_->restIfSilent();
     repeat_.releaseAll();
     struct Release {
         SdlHost& host;
@@ -196,13 +203,42 @@ void SdlHost::holdUntilNextKey() {
     }
 }
 
-// SDL_PollEvent reads the X connection at every call, most often to find nothing: one read
-// per look, and then the events it brought.
-void SdlHost::pollEvents(KeyQueue& keys) {
-    SDL_PumpEvents();
+// SDL reads the controllers only in its own pump, and polls them while it waits.
+bool SdlHost::watchesConnection() const {
+    const X11Window* x11 = video_->x11();
+    return x11 && x11->connection() >= 0 &&
+           !(SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0);
+}
+
+bool SdlHost::eventsDue(int64_t nowUs) const {
+    if (pumpAgain_ || nowUs - lastPumpUs_ >= kPumpPeriodUs || !watchesConnection()) return true;
+    switch (connection_) {
+        case Connection::Quiet:
+            return false;
+        case Connection::Readable:
+            return true;
+        case Connection::Used:
+            break;
+    }
+    return video_->x11()->eventsWaiting();
+}
+
+void SdlHost::pollEvents(KeyQueue& keys, bool pumped) {
+    const int64_t now = clock_.nowUs();
+    if (!pumped && eventsDue(now)) {
+        SDL_PumpEvents();
+        pumped = true;
+    }
+    // Once SDL has read, the queue is empty but for what its own requests brought along.
+    connection_ = pumped ? Connection::Used : Connection::Quiet;
+    if (pumped) lastPumpUs_ = now;
+    bool any = false;
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        any = true;
         handleEvent(event, keys);
+    }
+    if (pumped) pumpAgain_ = any;
     repeat_.deliverDue(clock_.nowUs(), keys);
 }
 
@@ -212,22 +248,26 @@ void SdlHost::standStillWhileHidden(KeyQueue& keys) {
     if (!video_->hidden()) return;
     clock_.freeze();
     audio_->setPaused(true);
+    // A paused device still asks for its buffers; one with nothing to play rests instead.
+    audio_->restIfSilent();
     repeat_.releaseAll();
     SDL_Event event;
     while (video_->isOpen() && video_->hidden() && SDL_WaitEvent(&event)) handleEvent(event, keys);
     audio_->setPaused(false);
     clock_.thaw();
+    pumpAgain_ = true;
+    connection_ = Connection::Used;
 }
 
-// Takes the window's events, presents what is due unless that would end the wait at deadlineUs
-// late, and once a picture has been shown opens the sound device: reaching the sound server takes
-// milliseconds that the first picture need not wait for, and no tone can come before the player
-// has seen the options screen and pressed a key.
-void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs) {
-    pollEvents(keys);
+// Takes the window's events when look says they are wanted, presents what is due unless that
+// would end the wait at deadlineUs late, and once a picture has been shown opens the sound
+// device: reaching the sound server takes milliseconds that the first picture need not wait for,
+// and no tone can come before the player has seen the options screen and pressed a key.
+void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
+    if (look) pollEvents(keys);
     standStillWhileHidden(keys);
     const int64_t now = clock_.nowUs();
-    video_->presentIfDue(now, deadlineUs);
+    if (video_->presentIfDue(now, deadlineUs)) connection_ = Connection::Used;
     if (video_->hasPresented()) {
         audio_->open();
         controller_->open();
@@ -235,10 +275,41 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs) {
     audio_->restIfQuiet(now);
 }
 
-// The program's work takes no time on its clock, and no key reaches it meanwhile.
+// The program's work takes no time on its clock, and no key reaches it meanwhile: the events
+// wait for the program's next wait, unless it works so long that SDL's own turn has come.
 void SdlHost::pump(KeyQueue& keys) {
     (void)keys;
-    if (video_->isOpen()) serviceWindow(arrived_, std::numeric_limits<int64_t>::max());
+    if (!video_->isOpen()) return;
+    serviceWindow(arrived_, std::numeric_limits<int64_t>::max(),
+                  clock_.nowUs() - lastPumpUs_ >= kPumpPeriodUs);
+}
+
+void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
+    if (watchesConnection()) {
+        // Events that SDL has taken already wait in its queue, and those that a present's reply
+        // brought along in the X library's: no sleep on the connection sees them.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        if (connection_ == Connection::Used) {
+            connection_ = video_->x11()->eventsWaiting() ? Connection::Readable : Connection::Quiet;
+            if (connection_ == Connection::Readable) return;
+        }
+        // To the microsecond, woken by anything the X server sends, and in time for SDL's turn.
+        const int64_t pumpUs = std::max(nowUs, lastPumpUs_ + kPumpPeriodUs);
+        connection_ =
+            clock_.sleepUntilReadableUs(video_->x11()->connection(), std::min(wakeUs, pumpUs))
+                ? Connection::Readable
+                : Connection::Quiet;
+        return;
+    }
+    const int64_t eventWaitUs = wakeUs - nowUs - kEventWaitMarginUs;
+    if (eventWaitUs >= 1000) {
+        // Asleep in the event queue, woken by any input; SDL has read the events on waking.
+        SDL_WaitEventTimeout(nullptr,
+                             static_cast<int>(std::min<int64_t>(eventWaitUs / 1000, 1000)));
+        lastPumpUs_ = clock_.nowUs();
+    } else {
+        clock_.sleepUntilUs(wakeUs);
+    }
 }
 
 void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys) {
@@ -251,34 +322,38 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
     constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
     const int64_t deadlineUs =
         programDeadlineUs >= kForever / 2 ? kForever : timeline_.wallAtProgramUs(programDeadlineUs);
+    // A wait that a key can end looks at the events before each sleep; one that no key ends only
+    // as it ends, or between its slices: the keys that came meanwhile enter the buffer then.
+    bool look = wakeOnKey;
     for (;;) {
-        if (video_->isOpen()) serviceWindow(arrived_, deadlineUs);
+        if (video_->isOpen()) serviceWindow(arrived_, deadlineUs, look);
         const int64_t now = clock_.nowUs();
         if (!arrived_.empty()) {
             takeArrived(timeline_.stampKeys(now, programDeadlineUs), keys);
             if (wakeOnKey && !keys.empty()) return;
         }
         if (now >= deadlineUs) {
+            if (!look && video_->isOpen()) {
+                look = true;
+                continue;
+            }
             timeline_.reach(programDeadlineUs);
             return;
         }
-        int64_t wakeUs = std::min(deadlineUs, repeat_.nextDueUs());
+        const int64_t dueUs = std::min(deadlineUs, repeat_.nextDueUs());
+        int64_t wakeUs = dueUs;
         if (video_->isOpen() && video_->presentFitsBefore(deadlineUs))
             wakeUs = std::min(wakeUs, video_->nextPresentUs());
         if (!wakeOnKey || !video_->isOpen()) {
             // Nothing to be woken by: one precise sleep, and the input that came meanwhile is
-            // taken on waking.
-            clock_.sleepUntilUs(std::min(wakeUs, now + kSleepSliceUs));
+            // taken on waking, unless the waking is only to present.
+            const int64_t sliceEndUs = now + kSleepSliceUs;
+            clock_.sleepUntilUs(std::min(wakeUs, sliceEndUs));
+            if (connection_ == Connection::Quiet) connection_ = Connection::Used;
+            look = wakeUs >= dueUs || wakeUs >= sliceEndUs;
             continue;
         }
-        const int64_t eventWaitUs = wakeUs - now - kEventWaitMarginUs;
-        if (eventWaitUs >= 1000) {
-            // Asleep in the event queue, woken by any input.
-            SDL_WaitEventTimeout(nullptr,
-                                 static_cast<int>(std::min<int64_t>(eventWaitUs / 1000, 1000)));
-        } else {
-            clock_.sleepUntilUs(wakeUs);
-        }
+        sleepUntilInput(now, wakeUs);
     }
 }
 

@@ -43,7 +43,13 @@ class SdlHost : public Host {
     void writeOutput(std::string_view text) override;
 
   private:
-    void pollEvents(KeyQueue& keys);
+    // Takes the window's events into keys; SDL is asked to read them only when due (see
+    // eventsDue), unless `pumped` says it has just done so.
+    void pollEvents(KeyQueue& keys, bool pumped = false);
+    bool eventsDue(int64_t nowUs) const;
+    bool watchesConnection() const;
+    // Sleeps until wakeUs, or less when input arrives.
+    void sleepUntilInput(int64_t nowUs, int64_t wakeUs);
     void handleEvent(const SDL_Event& event, KeyQueue& keys);
     void keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys);
     void controllerKey(const ControllerKey& key, KeyQueue& keys);
@@ -52,7 +58,7 @@ class SdlHost : public Host {
     // The keys that have arrived enter the program's buffer at program time atUs.
     void takeArrived(int64_t atUs, KeyQueue& keys);
     void standStillWhileHidden(KeyQueue& keys);
-    void serviceWindow(KeyQueue& keys, int64_t deadlineUs);
+    void serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look);
     void holdUntilNextKey();
 
     // The wall clock (still while hidden or paused) and the program's clock over it.
@@ -71,6 +77,15 @@ class SdlHost : public Host {
     // The text that comes with an ignored key report (or with the key that ends a pause) is
     // ignored with it.
     bool ignoreText_ = false;
+    // When SDL last read the window's events, and whether it found any then: events come in
+    // bursts, and an input method's text follows its key.
+    int64_t lastPumpUs_ = 0;
+    bool pumpAgain_ = true;
+    // What is known of the X connection: nothing waits on it or in the X library's queue (as of
+    // the last look, or a sleep that watched it), it has been used since (a present reads the X
+    // server's reply, and events may come along), or something has come.
+    enum class Connection { Quiet, Used, Readable };
+    Connection connection_ = Connection::Used;
 };
 
 }  // namespace morvex

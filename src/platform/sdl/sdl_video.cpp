@@ -305,8 +305,8 @@ void SdlVideo::fillBars() {
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface_, &bar, pixelOfColour_[kBlack]);
 }
 
-void SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
-    if (!window_ || !screen_) return;
+bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
+    if (!window_ || !screen_) return false;
     const Rect changed = screen_->takeVisualChanges();
     if (!changed.empty()) {
         if (pending_.empty()) {
@@ -318,12 +318,12 @@ void SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
             pending_.y2 = std::max(pending_.y2, changed.y2);
         }
     }
-    if (!hasPending() || hidden_ || nowUs < nextPresentUs_) return;
-    if (nowUs + presentBudgetUs() > deadlineUs) return;
+    if (!hasPending() || hidden_ || nowUs < nextPresentUs_) return false;
+    if (nowUs + presentBudgetUs() > deadlineUs) return false;
     // A window without a surface just now (while it is being remade) is tried again next slot.
     nextPresentUs_ = nowUs + refreshUs_;
-    if (!fitToSurface()) return;
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    if (!fitToSurface()) return true;
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return true;
     if (redrawAll_) {
         fillBars();
         convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
@@ -348,6 +348,7 @@ void SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     presented_ = true;
     const int64_t costUs = clock_.nowUs() - nowUs;
     presentCostUs_ = std::max(costUs, presentCostUs_ - presentCostUs_ / 16);
+    return true;
 }
 
 void SdlVideo::convert(const Rect& r) {

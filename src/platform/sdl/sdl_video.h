@@ -42,10 +42,13 @@ class SdlVideo {
     void toggleFullScreen();
     // Hidden or minimised: nobody can see the game.
     bool hidden() const { return window_ && hidden_; }
+    // What the X server can be asked of the window; null without a window on X.
+    const X11Window* x11() const { return x11_.get(); }
 
     // Takes what changed on the visual page and presents it once its refresh slot has come,
-    // unless presenting would likely last past deadlineUs, the end of the caller's wait.
-    void presentIfDue(int64_t nowUs, int64_t deadlineUs = INT64_MAX);
+    // unless presenting would likely last past deadlineUs, the end of the caller's wait. True
+    // when it presented (and so spoke with the display).
+    bool presentIfDue(int64_t nowUs, int64_t deadlineUs = INT64_MAX);
     // True once a picture has been shown.
     bool hasPresented() const { return presented_; }
     // True while a change waits for its slot.

@@ -17,6 +17,8 @@ using InternAtom = Atom (*)(Display*, const char*, Bool);
 using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                                   unsigned long*, unsigned long*, unsigned char**);
 using Free = int (*)(void*);
+using EventsQueued = int (*)(Display*, int);
+using ConnectionNumber = int (*)(Display*);
 #endif
 
 }  // namespace
@@ -33,11 +35,16 @@ X11Window::X11Window(SDL_Window* window) {
     internAtom_ = ::dlsym(library, "XInternAtom");
     getWindowProperty_ = ::dlsym(library, "XGetWindowProperty");
     free_ = ::dlsym(library, "XFree");
+    eventsQueued_ = ::dlsym(library, "XEventsQueued");
+    void* connectionNumber = ::dlsym(library, "XConnectionNumber");
     // The handle only counted a reference: SDL keeps the library loaded as long as the window.
     ::dlclose(library);
-    if (!getGeometry_ || !internAtom_ || !getWindowProperty_ || !free_) return;
+    if (!getGeometry_ || !internAtom_ || !getWindowProperty_ || !free_ || !eventsQueued_ ||
+        !connectionNumber)
+        return;
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
+    connection_ = reinterpret_cast<ConnectionNumber>(connectionNumber)(info.info.x11.display);
 #else
     (void)window;
 #endif
@@ -60,6 +67,22 @@ bool X11Window::realSize(int& width, int& height) const {
     (void)height;
     return false;
 #endif
+}
+
+bool X11Window::eventsWaiting() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!display_) return true;
+    // After reading: events that an earlier reply brought along are counted with those that have
+    // come since, and nothing is flushed or waited for.
+    return reinterpret_cast<EventsQueued>(eventsQueued_)(static_cast<Display*>(display_),
+                                                         QueuedAfterReading) > 0;
+#else
+    return true;
+#endif
+}
+
+int X11Window::connection() const {
+    return display_ ? connection_ : -1;
 }
 
 bool X11Window::hasWindowManager() const {

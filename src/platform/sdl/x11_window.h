@@ -1,6 +1,7 @@
-// What SDL does not tell of a window on X: the size the X server really gives it, and whether a
-// window manager runs that would carry out a request for full screen. Anywhere else (Wayland, a
-// build without X) it knows nothing and says so.
+// What SDL does not tell of a window on X: the size the X server really gives it, whether a
+// window manager runs that would carry out a request for full screen, and whether anything waits
+// to be read from the X server, with the connection to wait on. Anywhere else (Wayland, a build
+// without X) it knows nothing and says so.
 #pragma once
 #include <SDL.h>
 
@@ -19,6 +20,12 @@ class X11Window {
     bool realSize(int& width, int& height) const;
     // True when a window manager that follows the desktop conventions runs on the screen.
     bool hasWindowManager() const;
+    // True when events wait in the X library's queue or on the connection: reads what has come,
+    // without sending anything and without waiting.
+    bool eventsWaiting() const;
+    // The connection's file descriptor, readable when the X server has sent something; -1 when
+    // there is none to watch.
+    int connection() const;
 
   private:
     // Xlib's types, kept out of this header: its macros clash with ordinary names.
@@ -28,6 +35,8 @@ class X11Window {
     void* internAtom_ = nullptr;
     void* getWindowProperty_ = nullptr;
     void* free_ = nullptr;
+    void* eventsQueued_ = nullptr;
+    int connection_ = -1;
 };
 
 }  // namespace morvex
