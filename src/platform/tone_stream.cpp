@@ -1,7 +1,6 @@
 #include "platform/tone_stream.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace morvex {
 
@@ -31,13 +30,14 @@ void ToneStream::fill(int64_t nowUs, int16_t* out, size_t count) {
     // This buffer begins with the sound of the program time kLatencyUs ago.
     const int64_t heardUs = nowUs - kLatencyUs;
     const int64_t driftSamples = synth_.position() - toneSampleAt(heardUs - originUs_);
-    if (!anchored_ || (std::llabs(driftSamples) > kResyncSamples && synth_.silent())) {
+    const bool beyond = driftSamples > kResyncSamples || driftSamples < -kLagSamples;
+    if (!anchored_ || (beyond && synth_.silent())) {
         originUs_ = heardUs - synth_.position() * 1000000 / kToneSampleRate;
         anchored_ = true;
-    } else if (std::llabs(driftSamples) > kResyncSamples) {
+    } else if (beyond) {
         // Only what lies beyond the tolerance is taken back, a little per buffer.
         const int64_t excess =
-            driftSamples > 0 ? driftSamples - kResyncSamples : driftSamples + kResyncSamples;
+            driftSamples > 0 ? driftSamples - kResyncSamples : driftSamples + kLagSamples;
         const int64_t slewUs =
             static_cast<int64_t>(count) * 1000000 / kToneSampleRate / kSlewDivisor;
         originUs_ -= std::clamp(excess * 1000000 / kToneSampleRate, -slewUs, slewUs);

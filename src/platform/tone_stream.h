@@ -17,10 +17,16 @@ class ToneStream {
     // Every change sounds this long after the program made it: long enough that it has arrived
     // before the buffer that plays it is filled, whatever the device's buffer and its jitter.
     static constexpr int64_t kLatencyUs = 40000;
-    // The device's clock and the program's drift apart slowly; past this they are tied anew, at
-    // once while all is silent, and while a tone sounds by at most 1/kSlewDivisor of each
-    // buffer's length, so that no step of a sounding sequence is bent by more than that.
+    // The device's clock and the program's drift apart slowly; past a bound they are tied anew,
+    // at once while all is silent, and while a tone sounds by at most 1/kSlewDivisor of each
+    // buffer's length, so that no step of a sounding sequence is bent by more than that. A device
+    // ahead of the program's clock would soon play a change before it is made: kResyncSamples.
+    // One behind it only lets the sound lag its picture, which the ear forgives far longer
+    // (a sound late by up to about 125 ms goes unnoticed), so that a device that falls behind
+    // little by little, as one that paces itself by sleeping does, bends no step of a sequence
+    // that sounds for seconds: kLagSamples, 100 ms of latency in all.
     static constexpr int64_t kResyncSamples = kToneSampleRate / 50;
+    static constexpr int64_t kLagSamples = 3 * kResyncSamples;
     static constexpr int64_t kSlewDivisor = 64;
 
     explicit ToneStream(int amplitude = kToneAmplitude) : synth_(amplitude) {}

@@ -204,5 +204,49 @@ TEST(ToneStream, AFastDeviceNeverBendsAStepOfASoundingSequence) {
         ASSERT_NEAR(lengths[i], kStepSamples, kHalfMsSamples + 12) << "step " << i + 1;
 }
 
+// A device that falls behind the program's clock, 1.5% here (45 ms in three seconds, as one that
+// paces itself by sleeping does under load), only lets the sound lag: not one step of a sequence
+// that sounds throughout is bent.
+TEST(ToneStream, ASlowDeviceBendsNoStepOfASoundingSequence) {
+    Device slow;
+    slow.samplesPerSecond = kToneSampleRate * 0.985;
+    std::vector<ToneChange> changes;
+    constexpr int kSteps = 430;
+    for (int i = 0; i < kSteps; ++i) changes.push_back({100000 + i * 7000, i % 2 ? 4000 : 2000});
+    changes.push_back({100000 + kSteps * 7000, 0});
+    const std::vector<int16_t> out = play(slow, changes, 3300000);
+
+    const std::vector<int64_t> lengths = alternatingStepLengths(out, 12, 6);
+    ASSERT_EQ(lengths.size(), static_cast<size_t>(kSteps - 1));
+    constexpr int64_t kStepSamples = 7 * kToneSampleRate / 1000;
+    for (size_t i = 0; i < lengths.size(); ++i)
+        ASSERT_EQ(lengths[i], kStepSamples) << "step " << i + 1;
+}
+
+// Falling behind for good, the sound's lag is taken back in the silences once it passes its
+// bound: no tone comes later than 100 ms in all and a buffer.
+TEST(ToneStream, ASlowDeviceClockKeepsTheLagBounded) {
+    Device slow;
+    slow.bufferSamples = 960;
+    slow.samplesPerSecond = kToneSampleRate * 0.99;  // 200 ms behind after 20 s
+    std::vector<ToneChange> changes;
+    for (int64_t s = 1; s < 20; ++s) {
+        changes.push_back({s * 1000000, 1000});
+        changes.push_back({s * 1000000 + 50000, 0});
+    }
+    const std::vector<int16_t> out = play(slow, changes, 20500000);
+    constexpr double kMostUs = 100000 + 1e6 * 960 / kToneSampleRate;
+    int tones = 0;
+    for (int64_t i = 1; i < static_cast<int64_t>(out.size()); ++i) {
+        if (out[i] == 0 || out[i - 1] != 0) continue;
+        const int64_t toneUs = changes[2 * tones].atUs;
+        const double delayUs = slow.playedUs(i) - static_cast<double>(toneUs);
+        EXPECT_GE(delayUs, ToneStream::kLatencyUs - 1000) << "tone at " << toneUs;
+        EXPECT_LE(delayUs, kMostUs) << "tone at " << toneUs;
+        ++tones;
+    }
+    EXPECT_EQ(tones, 19);
+}
+
 }  // namespace
 }  // namespace morvex
