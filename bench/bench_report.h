@@ -121,11 +121,31 @@ class Report {
         out_ << "| Headless speed, files on the disk (each high-score save synced) | none | "
              << spread("headless.disk.speed.x", 0) << " (" << figure("headless.disk.wall.s", 3)
              << " s) | |\n";
-        for (const char* unmeasured :
-             {"CPU, options screen at 2560x2048 (%) | < 1",
-              "CPU, a piece falling with both hazards on (%) | < 0.2",
-              "CPU, minimised window (%) | ~0", "Peak memory per window pixel | stated"})
-            out_ << "| " << unmeasured << " | not measured by this benchmark | not met |\n";
+        writeLargeWindowRows();
+    }
+
+    // The window at 2560x2048, both hazards on, the minimised window, a window pixel's memory.
+    void writeLargeWindowRows() {
+        out_ << "| CPU, options screen in full screen at " << figure("memory.large.pixels", 0)
+             << " pixels (2560x2048) (%) | < 1 | " << spread("cpu.game.large.pct", 2) << " | "
+             << verdict(get("cpu.game.large.pct") < 1) << " |\n";
+        out_ << "| CPU, a piece falling untouched with both hazards on (Amoeba Easy, Appearing "
+                "blocks Some) (%) | < 0.2 | "
+             << spread("cpu.game.hazards.pct", 2) << " | "
+             << verdict(get("cpu.game.hazards.pct") < 0.2) << " |\n";
+        // A round's CPU resolves 0.1% (ticks of 10 ms over 10 s): ~0 is a median of 0.1 or less.
+        out_ << "| CPU, options screen minimised by a window manager (openbox) (%) | ~0 | "
+             << spread("cpu.game.minimised.pct", 2) << " (minimised in "
+             << figure("cpu.game.minimised.proven", 0) << " of " << figure("cpu.rounds", 0)
+             << " rounds) | "
+             << verdict(get("cpu.game.minimised.pct") <= 0.1 &&
+                        get("cpu.game.minimised.proven") == get("cpu.rounds"))
+             << " |\n";
+        out_ << "| Peak memory per window pixel (bytes; options screen at 1280x960 and 2560x2048) "
+                "| stated | "
+             << figure("memory.bytes.per.pixel", 2) << " (" << spread("memory.game.options.mb", 2)
+             << " MB and " << spread("memory.game.large.mb", 2) << " MB) | "
+             << verdict(std::isfinite(get("memory.bytes.per.pixel"))) << " |\n";
     }
 
     // The figures of the run that no goal is set for.
@@ -165,6 +185,9 @@ class Report {
             {"cpu.game.effects.pct", "CPU, Regular effects (%)"},
             {"cpu.peer.play.pct", "CPU, the peer in play (%)"},
             {"memory.game.mb", "Peak memory (MB)"},
+            {"cpu.game.hazards.pct", "CPU, a piece falling, both hazards on (%)"},
+            {"cpu.game.large.pct", "CPU, options screen at 2560x2048 (%)"},
+            {"cpu.game.minimised.pct", "CPU, minimised (%)"},
             {"memory.peer.mb", "The peer's peak memory (MB)"},
             {"latency.play.median.ms", "Key to screen in play, median (ms)"},
             {"latency.options.median.ms", "Key to screen, options screen, median (ms)"},

@@ -294,6 +294,56 @@ void startPeerGame(XWatcher& x, const XWatcher::Window& w) {
     x.click(w.x + 160, w.y + 225);  // Start Game
 }
 
+// Runs xdotool on the display; true when it succeeds.
+bool xdotool(const XServer& server, const std::string& arguments) {
+    const std::string command =
+        "DISPLAY=" + server.display() + " xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The options screen on a screen of 2560x2048, the game started in full screen (without a window
+// manager it covers the screen itself): its CPU and its peak memory there.
+void measureLargeWindow(const Options& options, const std::string& gameDir,
+                        const ScratchDir& scratch, std::vector<double>& cpu,
+                        std::vector<double>& kb, std::vector<double>& pixels) {
+    XServer server("2560x2048x24");
+    XWatcher x(server.display());
+    if (!x.ready()) return;
+    const auto before = x.windows();
+    Process game({options.game, "--fullscreen"}, gameDir, gameEnvironment(server, gameDir),
+                 scratch.file("out"), scratch.file("err"));
+    XWatcher::Window w;
+    if (!waitForWindow(x, before, w)) return;
+    sleepMs(1000);
+    for (const XWatcher::Window& now : x.windows())
+        if (now.id == w.id) w = now;
+    x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+    cpu.push_back(cpuPercentOver(game, 10));
+    kb.push_back(static_cast<double>(game.peakResidentKb()));
+    pixels.push_back(static_cast<double>(w.width) * w.height);
+}
+
+// The options screen of a minimised window, under a window manager that minimises it (openbox):
+// counted only when the window manager has taken the window off the screen.
+void measureMinimised(const Options& options, const std::string& gameDir, const ScratchDir& scratch,
+                      std::vector<double>& cpu, std::vector<double>& proven) {
+    XServer server;
+    Process manager({"openbox", "--sm-disable"}, scratch.path(),
+                    {{"DISPLAY", server.display()}, {"HOME", scratch.path()}},
+                    scratch.file("wm.out"), scratch.file("wm.err"));
+    sleepMs(1000);
+    Process game({options.game}, gameDir, gameEnvironment(server, gameDir), scratch.file("out"),
+                 scratch.file("err"));
+    if (!xdotool(server, "search --sync --name '^Morvex$'")) return;
+    sleepMs(1000);
+    const bool minimised =
+        xdotool(server, "search --sync --name '^Morvex$' windowminimize --sync") &&
+        !xdotool(server, "search --onlyvisible --name '^Morvex$'");
+    sleepMs(1000);
+    cpu.push_back(cpuPercentOver(game, 10));
+    proven.push_back(minimised ? 1 : 0);
+}
+
 void measureCpu(const Options& options, Figures& figures) {
     std::printf("processor time and memory: %d rounds of 10 s per figure\n", options.rounds);
     XServer server;
@@ -306,7 +356,7 @@ void measureCpu(const Options& options, Figures& figures) {
     const std::string gameDir = scratch.dir("game"), peerHome = scratch.dir("home"),
                       effectsDir = scratch.dir("effects");
     std::vector<double> options10, fall, effects, menu, play, gameKb, effectsKb, peerKb,
-        peerPlaying;
+        peerPlaying, optionsKb, hazards, large, largeKb, largePixels, minimised, minimisedProven;
     for (int round = 0; round < options.rounds; ++round) {
         {
             const auto before = x.windows();
@@ -317,12 +367,33 @@ void measureCpu(const Options& options, Figures& figures) {
                 x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
                 sleepMs(1000);
                 options10.push_back(cpuPercentOver(game, 10));
+                optionsKb.push_back(static_cast<double>(game.peakResidentKb()));
                 x.tap("Return");
                 sleepMs(1000);
                 fall.push_back(cpuPercentOver(game, 10));
                 gameKb.push_back(static_cast<double>(game.peakResidentKb()));
             }
         }
+        {
+            // Both hazards on: the pointer down six rows to the amoeba, Space (Easy), one row on
+            // to the appearing blocks, Space (Some); a game, and its first piece left to fall.
+            const auto before = x.windows();
+            Process game({options.game}, gameDir, gameEnvironment(server, gameDir),
+                         scratch.file("out"), scratch.file("err"));
+            XWatcher::Window w;
+            if (waitForWindow(x, before, w)) {
+                x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+                sleepMs(1000);
+                tapKeys(x,
+                        {"Down", "Down", "Down", "Down", "Down", "Down", "space", "Down", "space",
+                         "Return"},
+                        100);
+                sleepMs(1000);
+                hazards.push_back(cpuPercentOver(game, 10));
+            }
+        }
+        measureLargeWindow(options, gameDir, scratch, large, largeKb, largePixels);
+        measureMinimised(options, gameDir, scratch, minimised, minimisedProven);
         {
             const auto before = x.windows();
             Process driver({options.effects, "cpu", "13"}, effectsDir,
@@ -379,6 +450,21 @@ void measureCpu(const Options& options, Figures& figures) {
     putSpread(figures, "memory.game.mb", inMb(gameKb));
     putSpread(figures, "memory.effects.mb", inMb(effectsKb));
     putSpread(figures, "memory.peer.mb", inMb(peerKb));
+    putSpread(figures, "cpu.game.hazards.pct", hazards);
+    putSpread(figures, "cpu.game.large.pct", large);
+    putSpread(figures, "cpu.game.minimised.pct", minimised);
+    figures["cpu.game.minimised.proven"] =
+        static_cast<double>(std::count(minimisedProven.begin(), minimisedProven.end(), 1.0));
+    // What a window pixel costs: the peaks of the options screen at the two sizes, apart, over
+    // the pixels the large window has more.
+    putSpread(figures, "memory.game.options.mb", inMb(optionsKb));
+    putSpread(figures, "memory.game.large.mb", inMb(largeKb));
+    constexpr double kDefaultPixels = 1280.0 * 960.0;
+    const double largePixelCount = median(largePixels);
+    figures["memory.large.pixels"] = largePixelCount;
+    if (largePixelCount > kDefaultPixels)
+        figures["memory.bytes.per.pixel"] =
+            (median(largeKb) - median(optionsKb)) * 1024.0 / (largePixelCount - kDefaultPixels);
     figures["cpu.rounds"] = options.rounds;
     // The rounds in which the pictures showed the peer's game under way.
     figures["cpu.peer.play.proven"] =
