@@ -223,12 +223,10 @@ bool SdlHost::eventsDue(int64_t nowUs) const {
     return video_->x11()->eventsWaiting();
 }
 
-void SdlHost::pollEvents(KeyQueue& keys, bool pumped) {
+void SdlHost::pollEvents(KeyQueue& keys) {
     const int64_t now = clock_.nowUs();
-    if (!pumped && eventsDue(now)) {
-        SDL_PumpEvents();
-        pumped = true;
-    }
+    const bool pumped = eventsDue(now);
+    if (pumped) SDL_PumpEvents();
     // Once SDL has read, the queue is empty but for what its own requests brought along.
     connection_ = pumped ? Connection::Used : Connection::Quiet;
     if (pumped) lastPumpUs_ = now;
@@ -237,6 +235,8 @@ void SdlHost::pollEvents(KeyQueue& keys, bool pumped) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         any = true;
         handleEvent(event, keys);
+        // A pause, full screen or a hidden window may have spoken with the X server meanwhile.
+        connection_ = Connection::Used;
     }
     if (pumped) pumpAgain_ = any;
     repeat_.deliverDue(clock_.nowUs(), keys);

@@ -44,8 +44,8 @@ class SdlHost : public Host {
 
   private:
     // Takes the window's events into keys; SDL is asked to read them only when due (see
-    // eventsDue), unless `pumped` says it has just done so.
-    void pollEvents(KeyQueue& keys, bool pumped = false);
+    // eventsDue).
+    void pollEvents(KeyQueue& keys);
     bool eventsDue(int64_t nowUs) const;
     bool watchesConnection() const;
     // Sleeps until wakeUs, or less when input arrives.
