@@ -322,9 +322,11 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
     constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
     const int64_t deadlineUs =
         programDeadlineUs >= kForever / 2 ? kForever : timeline_.wallAtProgramUs(programDeadlineUs);
-    // A wait that a key can end looks at the events before each sleep; one that no key ends only
-    // as it ends, or between its slices: the keys that came meanwhile enter the buffer then.
-    bool look = wakeOnKey;
+    // A wait looks at the events as it begins, taking the keys that came while the program
+    // worked at the time they came; then one that a key can end before each sleep, one that no
+    // key ends only as it ends, or between its slices: the keys that came meanwhile enter the
+    // buffer then.
+    bool look = true;
     for (;;) {
         if (video_->isOpen()) serviceWindow(arrived_, deadlineUs, look);
         const int64_t now = clock_.nowUs();
