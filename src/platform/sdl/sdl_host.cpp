@@ -230,6 +230,11 @@ void SdlHost::pollEvents(KeyQueue& keys) {
     // Once SDL has read, the queue is empty but for what its own requests brought along.
     connection_ = pumped ? Connection::Used : Connection::Quiet;
     if (pumped) lastPumpUs_ = now;
+    const bool any = takeQueued(keys);
+    if (pumped) pumpAgain_ = any;
+}
+
+bool SdlHost::takeQueued(KeyQueue& keys) {
     bool any = false;
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -238,8 +243,8 @@ void SdlHost::pollEvents(KeyQueue& keys) {
         // A pause, full screen or a hidden window may have spoken with the X server meanwhile.
         connection_ = Connection::Used;
     }
-    if (pumped) pumpAgain_ = any;
     repeat_.deliverDue(clock_.nowUs(), keys);
+    return any;
 }
 
 // Nobody sees the game: its clock and its sound stand still until the window shows again, and
@@ -259,12 +264,15 @@ void SdlHost::standStillWhileHidden(KeyQueue& keys) {
     connection_ = Connection::Used;
 }
 
-// Takes the window's events when look says they are wanted, presents what is due unless that
-// would end the wait at deadlineUs late, and once a picture has been shown opens the sound
-// device: reaching the sound server takes milliseconds that the first picture need not wait for,
-// and no tone can come before the player has seen the options screen and pressed a key.
+// Takes the window's events, SDL reading them when look says they are wanted, presents what is
+// due unless that would end the wait at deadlineUs late, and once a picture has been shown opens
+// the sound device: reaching the sound server takes milliseconds that the first picture need not
+// wait for, and no tone can come before the player has seen the options screen and pressed a key.
 void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
-    if (look) pollEvents(keys);
+    if (look)
+        pollEvents(keys);
+    else
+        takeQueued(keys);
     standStillWhileHidden(keys);
     const int64_t now = clock_.nowUs();
     if (video_->presentIfDue(now, deadlineUs)) connection_ = Connection::Used;
@@ -275,8 +283,9 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
     audio_->restIfQuiet(now);
 }
 
-// The program's work takes no time on its clock, and no key reaches it meanwhile: the events
-// wait for the program's next wait, unless it works so long that SDL's own turn has come.
+// The program's work takes no time on its clock, and no key reaches it meanwhile: SDL reads the
+// window's events in the program's next wait, unless it works so long that SDL's own turn has
+// come; what SDL has read already waits with the host.
 void SdlHost::pump(KeyQueue& keys) {
     (void)keys;
     if (!video_->isOpen()) return;

@@ -46,6 +46,8 @@ class SdlHost : public Host {
     // Takes the window's events into keys; SDL is asked to read them only when due (see
     // eventsDue).
     void pollEvents(KeyQueue& keys);
+    // Takes the events that SDL has read already, without asking it to read; true if any.
+    bool takeQueued(KeyQueue& keys);
     bool eventsDue(int64_t nowUs) const;
     bool watchesConnection() const;
     // Sleeps until wakeUs, or less when input arrives.
