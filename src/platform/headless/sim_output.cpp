@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <string>
+#include <type_traits>
 
 #include "app/program.h"
 #include "platform/tone_synth.h"
@@ -21,10 +22,33 @@ std::string numberArray(const Array& values, size_t from, size_t to) {
     return s + "]";
 }
 
+// Text put together by <<, as a stream would, without the C++ streams: the window's program
+// links this file for its replays, and the streams' locale machinery would cost it memory.
+class Text {
+  public:
+    Text& operator<<(const char* text) {
+        text_ += text;
+        return *this;
+    }
+    Text& operator<<(const std::string& text) {
+        text_ += text;
+        return *this;
+    }
+    template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
+    Text& operator<<(Integer value) {
+        text_ += std::to_string(static_cast<long long>(value));
+        return *this;
+    }
+    const std::string& str() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
 }  // namespace
 
 std::string stateJson(const Program& p, int64_t clockUs) {
-    std::ostringstream o;
+    Text o;
     const GameSettings& s = p.gameSettings;
     const KeyBindings& k = p.keyBindings;
     const GameState& g = p.gameState;

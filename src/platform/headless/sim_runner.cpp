@@ -69,6 +69,10 @@ void SimRunner::typeKeys(const std::vector<ScriptKey>& keys) {
     }
 }
 
+void SimRunner::runFor(int64_t us) {
+    if (!exited()) host_.runUntil(host_.scriptUs() + us);
+}
+
 bool SimRunner::execute(const SimCommand& command, std::string& error) {
     const Program& p = *program_;
     switch (command.kind) {
@@ -79,8 +83,7 @@ bool SimRunner::execute(const SimCommand& command, std::string& error) {
             typeKeys(command.keys);
             return true;
         case SimCommand::Kind::Wait:
-            if (exited()) return true;
-            host_.runUntil(host_.scriptUs() + command.waitUs);
+            runFor(command.waitUs);
             return true;
         case SimCommand::Kind::Snap:
         case SimCommand::Kind::SnapPage: {

@@ -32,6 +32,10 @@ class SimRunner {
     SimRunner(const SimRunner&) = delete;
     SimRunner& operator=(const SimRunner&) = delete;
 
+    // The keys of a key or type line, typed as a typist would when they exceed the buffer's room.
+    void typeKeys(const std::vector<ScriptKey>& keys);
+    // Lets the program run on for us of the script's clock.
+    void runFor(int64_t us);
     // Carries out one command; false with a reason when a file cannot be written.
     bool execute(const SimCommand& command, std::string& error);
     // Parses and carries out one script line.
@@ -45,8 +49,6 @@ class SimRunner {
     HeadlessHost& host() { return host_; }
 
   private:
-    void typeKeys(const std::vector<ScriptKey>& keys);
-
     HeadlessHost host_;
     std::unique_ptr<Program> program_;
     int exitStatus_ = 0;

@@ -103,10 +103,9 @@ int WindowReplay::run(const ScriptFile& script, uint32_t seed, const std::string
     video_.attach(runner_->program().screen);
 
     for (const SimCommand& command : script.commands) {
-        std::string error;
         switch (command.kind) {
             case SimCommand::Kind::Key:
-                runner_->execute(command, error);
+                runner_->typeKeys(command.keys);
                 break;
             case SimCommand::Kind::Wait:
                 if (!runTo(runner_->clockUs() + command.waitUs)) return kStatusEnded;
@@ -157,11 +156,7 @@ bool WindowReplay::runTo(int64_t targetUs) {
         // A step at a time, or the rest of the wait: one wake-up for each.
         const int64_t dueUs = std::min(targetUs, scriptUs + kStepUs);
         if (wallUs >= dueUs) {
-            SimCommand wait;
-            wait.kind = SimCommand::Kind::Wait;
-            wait.waitUs = std::min(targetUs, wallUs) - scriptUs;
-            std::string error;
-            runner_->execute(wait, error);
+            runner_->runFor(std::min(targetUs, wallUs) - scriptUs);
             continue;
         }
         int64_t wakeUs = startUs_ + dueUs;
