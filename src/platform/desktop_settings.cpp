@@ -14,7 +14,10 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string out = "'";
+    out.append(text);
+    out += '\'';
+    return out;
 }
 
 }  // namespace

@@ -25,11 +25,18 @@ KeyRecorder::~KeyRecorder() {
 void KeyRecorder::record(int64_t atUs, const std::vector<Keystroke>& keys) {
     if (!file_ || keys.empty()) return;
     std::string lines;
-    if (atUs > lastUs_) lines += "wait " + formatMs(atUs - lastUs_) + "\n";
+    if (atUs > lastUs_) {
+        lines += "wait ";
+        lines += formatMs(atUs - lastUs_);
+        lines += '\n';
+    }
     lastUs_ = atUs;
     lines += "key";
-    for (const Keystroke k : keys) lines += " " + keyName(k);
-    lines += "\n";
+    for (const Keystroke k : keys) {
+        lines += ' ';
+        lines += keyName(k);
+    }
+    lines += '\n';
     std::fwrite(lines.data(), 1, lines.size(), file_);
     std::fflush(file_);
 }
