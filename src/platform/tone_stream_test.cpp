@@ -185,19 +185,25 @@ std::vector<int64_t> alternatingStepLengths(const std::vector<int16_t>& out, int
     return lengths;
 }
 
+// Three seconds of 7 ms steps with no silence between them, 2000 Hz and 4000 Hz in turn.
+constexpr int kSequenceSteps = 430;
+std::vector<ToneChange> soundingSequence() {
+    std::vector<ToneChange> changes;
+    for (int i = 0; i < kSequenceSteps; ++i)
+        changes.push_back({100000 + i * 7000, i % 2 ? 4000 : 2000});
+    changes.push_back({100000 + kSequenceSteps * 7000, 0});
+    return changes;
+}
+
 TEST(ToneStream, AFastDeviceNeverBendsAStepOfASoundingSequence) {
     // 2% fast: the clocks are 20 ms apart after a second, in the middle of the sequence.
     Device fast;
     fast.samplesPerSecond = kToneSampleRate * 1.02;
-    // Three seconds of 7 ms steps with no silence between them, 2000 Hz and 4000 Hz in turn.
-    std::vector<ToneChange> changes;
-    constexpr int kSteps = 430;
-    for (int i = 0; i < kSteps; ++i) changes.push_back({100000 + i * 7000, i % 2 ? 4000 : 2000});
-    changes.push_back({100000 + kSteps * 7000, 0});
+    const std::vector<ToneChange> changes = soundingSequence();
     const std::vector<int16_t> out = play(fast, changes, 3300000);
 
     const std::vector<int64_t> lengths = alternatingStepLengths(out, 12, 6);
-    ASSERT_EQ(lengths.size(), static_cast<size_t>(kSteps - 1));
+    ASSERT_EQ(lengths.size(), static_cast<size_t>(kSequenceSteps - 1));
     constexpr int64_t kStepSamples = 7 * kToneSampleRate / 1000;
     constexpr int64_t kHalfMsSamples = kToneSampleRate / 2000;
     for (size_t i = 0; i < lengths.size(); ++i)
@@ -210,14 +216,11 @@ TEST(ToneStream, AFastDeviceNeverBendsAStepOfASoundingSequence) {
 TEST(ToneStream, ASlowDeviceBendsNoStepOfASoundingSequence) {
     Device slow;
     slow.samplesPerSecond = kToneSampleRate * 0.985;
-    std::vector<ToneChange> changes;
-    constexpr int kSteps = 430;
-    for (int i = 0; i < kSteps; ++i) changes.push_back({100000 + i * 7000, i % 2 ? 4000 : 2000});
-    changes.push_back({100000 + kSteps * 7000, 0});
+    const std::vector<ToneChange> changes = soundingSequence();
     const std::vector<int16_t> out = play(slow, changes, 3300000);
 
     const std::vector<int64_t> lengths = alternatingStepLengths(out, 12, 6);
-    ASSERT_EQ(lengths.size(), static_cast<size_t>(kSteps - 1));
+    ASSERT_EQ(lengths.size(), static_cast<size_t>(kSequenceSteps - 1));
     constexpr int64_t kStepSamples = 7 * kToneSampleRate / 1000;
     for (size_t i = 0; i < lengths.size(); ++i)
         ASSERT_EQ(lengths[i], kStepSamples) << "step " << i + 1;

@@ -95,39 +95,15 @@ class XClient {
 
     // The icon the window carries for the desktop: width, height, then 0xAARRGGBB pixels.
     std::vector<unsigned long> icon(unsigned long window) {
-        std::vector<unsigned long> values;
-        if (!display_) return values;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const Atom name = internAtom_(display_, "_NET_WM_ICON", False);
-        if (getWindowProperty_(display_, window, name, 0, 1 << 20, False, XA_CARDINAL, &type,
-                               &format, &count, &after, &data) == Success &&
-            data && format == 32) {
-            // Xlib hands 32-bit items over as longs.
-            const auto* items = reinterpret_cast<const unsigned long*>(data);
-            values.assign(items, items + count);
-        }
-        if (data) free_(data);
-        return values;
+        return property32(window, "_NET_WM_ICON", XA_CARDINAL, 1 << 20);
     }
 
     // True once a window manager of the desktop conventions runs: it names its own window on
     // the root window.
     bool windowManagerRuns() {
-        if (!display_) return false;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const Atom name = internAtom_(display_, "_NET_SUPPORTING_WM_CHECK", False);
-        const bool found =
-            getWindowProperty_(display_, DefaultRootWindow(display_), name, 0, 1, False, XA_WINDOW,
-                               &type, &format, &count, &after, &data) == Success &&
-            count == 1;
-        if (data) free_(data);
-        return found;
+        return display_ &&
+               property32(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1)
+                       .size() == 1;
     }
 
     // The server's own repeat of a held key: after delayMs, every intervalMs.
@@ -161,6 +137,28 @@ class XClient {
     }
 
   private:
+    // Up to most items of the window's 32-bit property of that name and type; none when it has
+    // no such property.
+    std::vector<unsigned long> property32(unsigned long window, const char* propertyName,
+                                          Atom propertyType, long most) {
+        std::vector<unsigned long> values;
+        if (!display_) return values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom name = internAtom_(display_, propertyName, False);
+        if (getWindowProperty_(display_, window, name, 0, most, False, propertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 32) {
+            // Xlib hands 32-bit items over as longs.
+            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            values.assign(items, items + count);
+        }
+        if (data) free_(data);
+        return values;
+    }
+
     template <typename F>
     bool load(F& function, const char* name) {
         function = reinterpret_cast<F>(::dlsym(library_, name));

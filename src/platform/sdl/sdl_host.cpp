@@ -10,6 +10,7 @@
 #include "platform/program_exit.h"
 #include "platform/sdl/bench_log.h"
 #include "platform/sdl/compose_cache.h"
+#include "platform/sdl/hidden_window.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_video.h"
@@ -251,15 +252,11 @@ bool SdlHost::takeQueued(KeyQueue& keys) {
 // the program waits asleep in the event queue. A key held meanwhile went up unseen.
 void SdlHost::standStillWhileHidden(KeyQueue& keys) {
     if (!video_->hidden()) return;
-    clock_.freeze();
-    audio_->setPaused(true);
-    // A paused device still asks for its buffers; one with nothing to play rests instead.
-    audio_->restIfSilent();
     repeat_.releaseAll();
-    SDL_Event event;
-    while (video_->isOpen() && video_->hidden() && SDL_WaitEvent(&event)) handleEvent(event, keys);
-    audio_->setPaused(false);
-    clock_.thaw();
+    morvex::standStillWhileHidden(clock_, *audio_, *video_, [&](const SDL_Event& event) {
+        handleEvent(event, keys);
+        return true;
+    });
     pumpAgain_ = true;
     connection_ = Connection::Used;
 }

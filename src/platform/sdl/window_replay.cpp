@@ -11,6 +11,7 @@
 #include "platform/headless/sim_runner.h"
 #include "platform/memory_files.h"
 #include "platform/sdl/compose_cache.h"
+#include "platform/sdl/hidden_window.h"
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_video.h"
@@ -67,6 +68,8 @@ class WindowReplay {
     int run(const ScriptFile& script, uint32_t seed, const std::string& directory);
 
   private:
+    // Takes one of the window's events; false when it ends the replay.
+    bool handle(const SDL_Event& event);
     // Takes the window's events and presents what is due; false once the replay is to end.
     bool serviceWindow();
     // Runs the program on to script time targetUs as the wall clock reaches it; false once the
@@ -121,26 +124,21 @@ int WindowReplay::run(const ScriptFile& script, uint32_t seed, const std::string
     return kStatusEnded;
 }
 
+bool WindowReplay::handle(const SDL_Event& event) {
+    if (endsReplay(event)) return false;
+    if (event.type == SDL_WINDOWEVENT) video_.handleWindowEvent(event.window);
+    return true;
+}
+
 bool WindowReplay::serviceWindow() {
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        if (endsReplay(event)) return false;
-        if (event.type == SDL_WINDOWEVENT) video_.handleWindowEvent(event.window);
-    }
-    if (video_.hidden()) {
-        // Nobody sees the replay: it stands still, silent, until the window shows again.
-        clock_.freeze();
-        audio_.setPaused(true);
-        bool going = true;
-        while (going && video_.hidden() && SDL_WaitEvent(&event)) {
-            if (endsReplay(event)) going = false;
-            if (event.type == SDL_WINDOWEVENT) video_.handleWindowEvent(event.window);
-        }
-        audio_.setPaused(false);
-        clock_.thaw();
-        if (!going) return false;
-    }
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        if (!handle(event)) return false;
+    // Nobody sees the replay: it stands still, silent, until the window shows again.
+    if (!standStillWhileHidden(clock_, audio_, video_,
+                               [this](const SDL_Event& e) { return handle(e); }))
+        return false;
     const int64_t now = clock_.nowUs();
     video_.presentIfDue(now);
     if (video_.hasPresented()) audio_.open();
