@@ -18,17 +18,11 @@ namespace morvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::highScorePicture;
 using testing::Layout;
 using testing::pictureFault;
 using testing::WindowPicture;
 using testing::XClient;
-
-// The high-score table that F1 shows in a fresh directory: a still picture to compare with.
-const std::vector<uint8_t>& highScorePicture() {
-    static const std::vector<uint8_t> picture =
-        testing::headlessPicture({"wait 300", "key F1", "wait 500"});
-    return picture;
-}
 
 // The full 1280x960 window at the top left of the 1280x1024 screen.
 constexpr Layout kFullWindow = {1280, 960, 0, 0, 1280, 960};

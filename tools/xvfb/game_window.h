@@ -46,6 +46,12 @@ inline std::vector<uint8_t> headlessPicture(const std::vector<std::string>& scri
     return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
 }
 
+// The high-score table that F1 shows in a fresh directory: a still picture to compare with.
+inline const std::vector<uint8_t>& highScorePicture() {
+    static const std::vector<uint8_t> picture = headlessPicture({"wait 300", "key F1", "wait 500"});
+    return picture;
+}
+
 // Where the 640x350 picture must stand in a window of the given size, and a description of what
 // is wrong with a picture captured from it (empty when nothing is).
 struct Layout {

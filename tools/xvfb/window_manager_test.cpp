@@ -18,15 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
+using testing::highScorePicture;
 using testing::Layout;
 using testing::WindowPicture;
 using testing::XClient;
-
-const std::vector<uint8_t>& highScorePicture() {
-    static const std::vector<uint8_t> picture =
-        testing::headlessPicture({"wait 300", "key F1", "wait 500"});
-    return picture;
-}
 
 class UnderAWindowManager : public testing::GameWindowTest {
   protected:
