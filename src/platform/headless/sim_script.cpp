@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/records.h"
+#include "platform/whole_file.h"
 
 namespace morvex {
 
@@ -242,19 +243,8 @@ bool readScriptFile(const std::string& path, ScriptFile& script, size_t& badLine
                     std::string& error) {
     script = {};
     badLine = 0;
-    // Read with stdio, which the window's program has anyway, rather than the C++ streams.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
     std::string text;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    const bool readWhole = !std::ferror(file);
-    std::fclose(file);
-    if (!readWhole) {
+    if (!readWholeFile(path, text)) {
         error = "cannot read '" + path + "'";
         return false;
     }

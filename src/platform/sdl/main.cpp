@@ -15,6 +15,7 @@
 #include "platform/headless/sim_runner.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_replay.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -30,14 +31,10 @@ const char* environmentVariable(const char* name) {
 morvex::DesktopSettings readSettingsFile() {
     morvex::DesktopSettings settings;
     const std::string path = morvex::settingsFilePath(environmentVariable);
-    // Read with stdio: the C++ streams would bring their locale machinery into the game's memory.
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!file) return settings;
     std::string text;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    std::fclose(file);
+    // A file that is not there is no mistake; one cut short by a read error counts as far as it
+    // was read.
+    if (path.empty() || (!morvex::readWholeFile(path, text) && text.empty())) return settings;
     for (const morvex::SettingsProblem& problem : morvex::applySettingsFile(settings, text))
         std::fprintf(stderr, "morvex: %s:%d: %s (line ignored)\n", path.c_str(), problem.line,
                      problem.message.c_str());

@@ -15,6 +15,7 @@
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/whole_file.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"
 
@@ -35,16 +36,10 @@ constexpr int kStatusNoWindow = 1;
 
 // The file's bytes into files under the same name, when there is such a file.
 void copyIntoMemory(const std::string& directory, const char* name, MemoryFiles& files) {
-    std::FILE* file = std::fopen((directory + "/" + name).c_str(), "rb");
-    if (!file) return;
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool readWhole = !std::ferror(file);
-    std::fclose(file);
+    std::string bytes;
     // A file that cannot be read whole is one the program would not have read either.
-    if (readWhole) files.put(name, bytes.data(), bytes.size());
+    if (readWholeFile(directory + "/" + name, bytes))
+        files.put(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool endsReplay(const SDL_Event& event) {
