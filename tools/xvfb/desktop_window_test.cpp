@@ -142,15 +142,15 @@ TEST_F(DesktopWindow, TheGameStandsStillWhileTheWindowIsHidden) {
     ASSERT_EQ(onWindow("windowmove", "0 0").status, 0);
     key("Return");
     std::this_thread::sleep_for(400ms);
-    const int before = pieceBottom(capture());
+    const WindowPicture hiding = capture();
+    const int before = pieceBottom(hiding);
     ASSERT_GT(before, 0) << "no piece in the well";
     ASSERT_EQ(onWindow("windowunmap --sync").status, 0);
     std::this_thread::sleep_for(3s);
     ASSERT_EQ(onWindow("windowmap --sync").status, 0);
-    std::this_thread::sleep_for(100ms);
-    const int after = pieceBottom(capture());
+    const int after = pieceBottomOnceRedrawn(hiding);
+    ASSERT_GE(after, before) << "no picture of the game came back";
     EXPECT_LE(after - before, 14) << "the piece fell while nobody saw it";
-    EXPECT_GE(after, before);
     // And the game goes on from where it stood.
     std::this_thread::sleep_for(2s);
     EXPECT_GT(pieceBottom(capture()), after) << "the piece no longer falls";

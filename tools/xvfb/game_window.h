@@ -188,6 +188,12 @@ class GameWindowTest : public ::testing::Test {
         return fault;
     }
 
+    // The falling piece's bottom (as pieceBottom) once the window, shown again after being
+    // hidden, holds the game's picture: until the game has drawn into it, a newly mapped window
+    // holds whatever the server leaves there. Waits up to two seconds for a picture that agrees
+    // with before beside the well; -1 when none came.
+    int pieceBottomOnceRedrawn(const WindowPicture& before);
+
     std::string gameOutput() const { return readFile(outputDir_.file("stdout")); }
     std::string gameErrors() const { return readFile(outputDir_.file("stderr")); }
 
@@ -199,13 +205,39 @@ class GameWindowTest : public ::testing::Test {
     unsigned long window_ = 0;
 };
 
+// The well's first and last columns on the game's screen.
+constexpr int kWellLeft = 230;
+constexpr int kWellRight = 409;
+
 // The lowest lit row of the well (source rows), where the falling piece's bottom is while the
 // well holds only the piece; -1 when the well is dark.
 inline int pieceBottom(const WindowPicture& p) {
     for (int y = ScreenServices::kHeight - 1; y >= 0; --y)
-        for (int x = 230; x <= 409; ++x)
+        for (int x = kWellLeft; x <= kWellRight; ++x)
             if (p.at(x * p.width / ScreenServices::kWidth, y * p.height / ScreenServices::kHeight))
                 return y;
+    return -1;
+}
+
+// Whether the two pictures, of one size, agree everywhere but in the well's columns.
+inline bool sameBesideTheWell(const WindowPicture& a, const WindowPicture& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    const int wellLeft = kWellLeft * a.width / ScreenServices::kWidth;
+    const int wellRight = (kWellRight + 1) * a.width / ScreenServices::kWidth;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if ((x < wellLeft || x >= wellRight) && a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+inline int GameWindowTest::pieceBottomOnceRedrawn(const WindowPicture& before) {
+    XClient x(server_->display());
+    WindowPicture picture;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        if (x.capture(window_, picture) && sameBesideTheWell(picture, before))
+            return pieceBottom(picture);
     return -1;
 }
 

@@ -94,10 +94,7 @@ TEST_F(UnderAWindowManager, MinimisedTheGameStandsStill) {
     std::this_thread::sleep_for(3s);
     ASSERT_EQ(onWindow("windowactivate --sync").status, 0);
     // Restored, the window is mapped again and shows its picture within a moment.
-    int after = -1;
-    for (auto until = std::chrono::steady_clock::now() + 2s;
-         after < 0 && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
-        if (x.capture(window_, picture)) after = pieceBottom(picture);
+    const int after = pieceBottomOnceRedrawn(picture);
     ASSERT_GE(after, before) << onWindow("getwindowgeometry").output;
     EXPECT_LE(after - before, 14) << "the piece fell while the window was minimised";
     std::this_thread::sleep_for(2s);
