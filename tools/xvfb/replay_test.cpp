@@ -11,6 +11,8 @@
 
 #include "platform/headless/sim_runner.h"
 #include "platform/headless/sim_script.h"
+#include "platform/palette.h"
+#include "platform/screen_services.h"
 #include "platform/sdl/window_replay.h"
 #include "xvfb/recording_replay.h"
 // Last: it brings in Xlib.
@@ -57,6 +59,25 @@ FileMark markOf(const std::string& path) {
     return {testing::readFile(path), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
+// A game started from the options screen with its first piece on the way down: while the piece
+// falls, only the well changes.
+std::string firstPieceFalling() {
+    return recordingHeader(42) + "\nwait 400\nkey Enter\nwait 300\n";
+}
+
+// Whether the window shows game, the game's screen, everywhere but in the well.
+bool showsTheGameBesideTheWell(const WindowPicture& p, const std::vector<uint8_t>& game) {
+    if (p.width == 0 || p.height == 0) return false;
+    for (int y = 0; y < ScreenServices::kHeight; ++y)
+        for (int x = 0; x < ScreenServices::kWidth; ++x)
+            if ((x < testing::kWellLeft || x > testing::kWellRight) &&
+                p.at(x * p.width / ScreenServices::kWidth,
+                     y * p.height / ScreenServices::kHeight) !=
+                    kPaletteRgb[game[y * ScreenServices::kWidth + x]])
+                return false;
+    return true;
+}
+
 class WindowReplay : public testing::GameWindowTest {
   protected:
     // Starts the replay of recording in the game's directory, which holds highScores.
@@ -73,6 +94,25 @@ class WindowReplay : public testing::GameWindowTest {
             if (name.output == std::string(kReplayEndedTitle) + "\n") return true;
             std::this_thread::sleep_for(100ms);
         }
+        return false;
+    }
+    // Waits up to timeout for the window to show game beside the well; the picture it showed
+    // then goes into shown.
+    bool waitForTheGame(const std::vector<uint8_t>& game, WindowPicture& shown,
+                        std::chrono::seconds timeout = 5s) {
+        XClient x(server_->display());
+        for (auto until = std::chrono::steady_clock::now() + timeout;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+            if (x.capture(window_, shown) && showsTheGameBesideTheWell(shown, game)) return true;
+        return false;
+    }
+    // Waits up to timeout for the falling piece's bottom to pass row.
+    bool waitForThePieceBelow(int row, std::chrono::seconds timeout) {
+        XClient x(server_->display());
+        WindowPicture picture;
+        for (auto until = std::chrono::steady_clock::now() + timeout;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+            if (x.capture(window_, picture) && testing::pieceBottom(picture) > row) return true;
         return false;
     }
 };
@@ -115,6 +155,43 @@ TEST_F(WindowReplay, CtrlQEndsItHalfWay) {
     std::this_thread::sleep_for(1500ms);
     key("ctrl+q");
     EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(0)) << gameErrors();
+    EXPECT_EQ(gameDir_.names(), std::vector<std::string>{});
+}
+
+// At the first level a piece falls a row (14 pixels) in 0.8 s: hidden for three seconds, the
+// replayed game would have it fall four rows if its clock ran on.
+TEST_F(WindowReplay, AHiddenWindowHoldsItStill) {
+    const std::vector<uint8_t> game = playHeadless(firstPieceFalling(), "").picture;
+    ASSERT_TRUE(startReplay(firstPieceFalling() + "wait 60000\n", ""))
+        << "no window: " << gameErrors();
+    WindowPicture hiding;
+    ASSERT_TRUE(waitForTheGame(game, hiding)) << "the replay did not start its game";
+    const int before = testing::pieceBottom(hiding);
+    ASSERT_GT(before, 0) << "no piece in the well";
+    ASSERT_EQ(onWindow("windowunmap --sync").status, 0);
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(onWindow("windowmap --sync").status, 0);
+    const int after = pieceBottomOnceRedrawn(hiding);
+    ASSERT_GE(after, before) << "no picture of the game came back";
+    EXPECT_LE(after - before, 14) << "the replay went on while nobody saw it";
+    // And it goes on from where it stood.
+    EXPECT_TRUE(waitForThePieceBelow(after, 3s)) << "the piece no longer falls";
+    key("Escape");
+    EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(0)) << gameErrors();
+}
+
+// A session recorded to its end ends with Ctrl-Q on the options screen: the window closes with
+// the replayed program, long before the recording's last wait is over, with the replay's own
+// status 0 (the program itself ends with 1).
+TEST_F(WindowReplay, ClosesWhenTheRecordedProgramEnds) {
+    const std::vector<uint8_t> game = playHeadless(firstPieceFalling(), "").picture;
+    ASSERT_TRUE(startReplay(
+        firstPieceFalling() + "wait 1700\nkey Esc\nwait 500\nkey Ctrl-Q\nwait 60000\n", ""))
+        << "no window: " << gameErrors();
+    WindowPicture shown;
+    ASSERT_TRUE(waitForTheGame(game, shown)) << "the replay did not start its game";
+    // The program ends some 2.5 s after its game showed.
+    EXPECT_EQ(game_->waitForExit(6s), std::optional<int>(0)) << gameErrors();
     EXPECT_EQ(gameDir_.names(), std::vector<std::string>{});
 }
 
