@@ -350,7 +350,7 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
         }
         const int64_t dueUs = std::min(deadlineUs, repeat_.nextDueUs());
         int64_t wakeUs = dueUs;
-        if (video_->isOpen() && video_->presentFitsBefore(deadlineUs))
+        if (video_->isOpen() && video_->presentFitsBefore(now, deadlineUs))
             wakeUs = std::min(wakeUs, video_->nextPresentUs());
         if (!wakeOnKey || !video_->isOpen()) {
             // Nothing to be woken by: one precise sleep, and the input that came meanwhile is

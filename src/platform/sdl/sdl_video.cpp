@@ -114,7 +114,7 @@ bool SdlVideo::open(std::string& reason) {
     pending_ = Rect{};
     redrawAll_ = true;
     reshow_ = false;
-    nextPresentUs_ = 0;
+    slots_.reset();
     surface_ = nullptr;
     surfaceW_ = surfaceH_ = 0;
     hidden_ = false;
@@ -157,7 +157,7 @@ void SdlVideo::readRefreshRate() {
     int hz = 60;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
         hz = mode.refresh_rate;
-    refreshUs_ = 1000000 / hz;
+    slots_.setRefreshUs(1000000 / hz);
 }
 
 void SdlVideo::handleWindowEvent(const SDL_WindowEvent& event) {
@@ -318,10 +318,11 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
             pending_.y2 = std::max(pending_.y2, changed.y2);
         }
     }
-    if (!hasPending() || hidden_ || nowUs < nextPresentUs_) return false;
+    if (!hasPending() || hidden_) return false;
+    if (slots_.choose(nowUs, deadlineUs) != PresentSlots::Choice::Now) return false;
     if (nowUs + presentBudgetUs() > deadlineUs) return false;
     // A window without a surface just now (while it is being remade) is tried again next slot.
-    nextPresentUs_ = nowUs + refreshUs_;
+    slots_.presented(nowUs);
     if (!fitToSurface()) return true;
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return true;
     if (redrawAll_) {

@@ -15,6 +15,7 @@
 #include "platform/desktop_settings.h"
 #include "platform/screen_services.h"
 #include "platform/sdl/monotonic_clock.h"
+#include "platform/sdl/present_slots.h"
 #include "platform/sdl/x11_window.h"
 
 namespace morvex {
@@ -45,20 +46,23 @@ class SdlVideo {
     // What the X server can be asked of the window; null without a window on X.
     const X11Window* x11() const { return x11_.get(); }
 
-    // Takes what changed on the visual page and presents it once its refresh slot has come,
-    // unless presenting would likely last past deadlineUs, the end of the caller's wait. True
-    // when it presented (and so spoke with the display).
+    // Takes what changed on the visual page and presents it once its refresh slot has come, or
+    // as the caller's wait begins when the slot comes early in it (see PresentSlots), unless
+    // presenting would likely last past deadlineUs, the end of that wait. True when it presented
+    // (and so spoke with the display).
     bool presentIfDue(int64_t nowUs, int64_t deadlineUs = INT64_MAX);
     // True once a picture has been shown.
     bool hasPresented() const { return presented_; }
     // True while a change waits for its slot.
     bool hasPending() const { return !pending_.empty() || redrawAll_ || reshow_; }
-    // True when a change waits for a slot that comes early enough to be presented before
-    // deadlineUs; nextPresentUs() is that slot.
-    bool presentFitsBefore(int64_t deadlineUs) const {
-        return hasPending() && !hidden_ && nextPresentUs_ + presentBudgetUs() <= deadlineUs;
+    // True when a change waits for a slot to be woken for, one that comes early enough to be
+    // presented before deadlineUs, the end of a wait begun at nowUs; nextPresentUs() is that slot.
+    bool presentFitsBefore(int64_t nowUs, int64_t deadlineUs) const {
+        return hasPending() && !hidden_ &&
+               slots_.choose(nowUs, deadlineUs) == PresentSlots::Choice::AtSlot &&
+               slots_.nextUs() + presentBudgetUs() <= deadlineUs;
     }
-    int64_t nextPresentUs() const { return nextPresentUs_; }
+    int64_t nextPresentUs() const { return slots_.nextUs(); }
 
   private:
     void setIcon();
@@ -98,8 +102,7 @@ class SdlVideo {
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
     bool presented_ = false;
-    int64_t refreshUs_ = 1000000 / 60;
-    int64_t nextPresentUs_ = 0;
+    PresentSlots slots_;
     // What a present has lately cost at most: the highest recent cost, forgotten slowly. A wait
     // leaves room for twice that and half a millisecond, as the cost varies with the X server.
     int64_t presentCostUs_ = 1000;
