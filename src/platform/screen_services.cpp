@@ -22,7 +22,8 @@ bool ScreenServices::openGraphics() {
     fillColour_ = 15;
     drawColour_ = 15;
     textStyle_ = TextStyle{};
-    visualChanges_ = {0, 0, kWidth - 1, kHeight - 1};
+    visualChanges_.clear();
+    visualChanges_.add({0, 0, kWidth - 1, kHeight - 1});
     return open_;
 }
 
@@ -51,7 +52,8 @@ void ScreenServices::setVisualPage(int page) {
     requireGraphics();
     if ((page & 1) != visualPage_) {
         visualPage_ = page & 1;
-        visualChanges_ = {0, 0, kWidth - 1, kHeight - 1};
+        visualChanges_.clear();
+    visualChanges_.add({0, 0, kWidth - 1, kHeight - 1});
     }
 }
 
@@ -67,21 +69,13 @@ void ScreenServices::markChanged(int x1, int y1, int x2, int y2) {
     y1 = std::max(y1, 0);
     x2 = std::min(x2, kWidth - 1);
     y2 = std::min(y2, kHeight - 1);
-    if (x2 < x1 || y2 < y1) return;
-    if (visualChanges_.empty()) {
-        visualChanges_ = {x1, y1, x2, y2};
-    } else {
-        visualChanges_.x1 = std::min(visualChanges_.x1, x1);
-        visualChanges_.y1 = std::min(visualChanges_.y1, y1);
-        visualChanges_.x2 = std::max(visualChanges_.x2, x2);
-        visualChanges_.y2 = std::max(visualChanges_.y2, y2);
-    }
+    visualChanges_.add({x1, y1, x2, y2});
 }
 
-Rect ScreenServices::takeVisualChanges() {
-    Rect r = visualChanges_;
-    visualChanges_ = Rect{};
-    return r;
+ChangedAreas ScreenServices::takeVisualChanges() {
+    ChangedAreas taken = visualChanges_;
+    visualChanges_.clear();
+    return taken;
 }
 
 void ScreenServices::hline(int x1, int x2, int y, uint8_t colour) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/changed_areas.h"
 #include "platform/text_drawing.h"
 
 namespace morvex {
@@ -17,12 +18,6 @@ enum class PutMode : uint8_t { Copy, Xor };
 
 // A saved screen region: its width and height, then one colour index per pixel, row by row.
 using ImageBuffer = std::vector<uint8_t>;
-
-// Inclusive pixel rectangle.
-struct Rect {
-    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
-    bool empty() const { return x2 < x1 || y2 < y1; }
-};
 
 class ScreenServices {
   public:
@@ -81,7 +76,7 @@ class ScreenServices {
     const uint8_t* page(int p) const { return pages_[p & 1].data(); }
     int pixelOf(int page, int x, int y) const { return pages_[page & 1][y * kWidth + x]; }
     // The part of the visual page changed since the last call; empty when nothing changed.
-    Rect takeVisualChanges();
+    ChangedAreas takeVisualChanges();
 
   private:
     void requireGraphics() const;
@@ -103,7 +98,7 @@ class ScreenServices {
     int fillColour_ = 15;
     int drawColour_ = 15;
     TextStyle textStyle_;
-    Rect visualChanges_;
+    ChangedAreas visualChanges_;
     mutable long readPixelCount_ = 0;
 };
 

@@ -111,7 +111,7 @@ bool SdlVideo::open(std::string& reason) {
     x11_ = std::make_unique<X11Window>(window_);
     SDL_StartTextInput();
     readRefreshRate();
-    pending_ = Rect{};
+    pending_.clear();
     redrawAll_ = true;
     reshow_ = false;
     slots_.reset();
@@ -307,17 +307,7 @@ void SdlVideo::fillBars() {
 
 bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     if (!window_ || !screen_) return false;
-    const Rect changed = screen_->takeVisualChanges();
-    if (!changed.empty()) {
-        if (pending_.empty()) {
-            pending_ = changed;
-        } else {
-            pending_.x1 = std::min(pending_.x1, changed.x1);
-            pending_.y1 = std::min(pending_.y1, changed.y1);
-            pending_.x2 = std::max(pending_.x2, changed.x2);
-            pending_.y2 = std::max(pending_.y2, changed.y2);
-        }
-    }
+    pending_.add(screen_->takeVisualChanges());
     if (!hasPending() || hidden_) return false;
     if (slots_.choose(nowUs, deadlineUs) != PresentSlots::Choice::Now) return false;
     if (nowUs + presentBudgetUs() > deadlineUs) return false;
@@ -328,8 +318,8 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     if (redrawAll_) {
         fillBars();
         convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
-    } else if (!pending_.empty()) {
-        convert(pending_);
+    } else {
+        for (const Rect& r : pending_) convert(r);
     }
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
 
@@ -337,13 +327,21 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
         SDL_UpdateWindowSurface(window_);
         benchlog::present(0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1);
     } else {
-        const SDL_Rect area{columnStart_[pending_.x1], rowStart_[pending_.y1],
-                            columnStart_[pending_.x2 + 1] - columnStart_[pending_.x1],
-                            rowStart_[pending_.y2 + 1] - rowStart_[pending_.y1]};
-        if (area.w > 0 && area.h > 0) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
-        benchlog::present(pending_.x1, pending_.y1, pending_.x2, pending_.y2);
+        // Each area on its own: the twelve spinners of the options screen are twelve small
+        // areas, not the strip they lie in.
+        std::array<SDL_Rect, ChangedAreas::kMost> areas;
+        int count = 0;
+        for (const Rect& r : pending_) {
+            const SDL_Rect area{columnStart_[r.x1], rowStart_[r.y1],
+                                columnStart_[r.x2 + 1] - columnStart_[r.x1],
+                                rowStart_[r.y2 + 1] - rowStart_[r.y1]};
+            if (area.w > 0 && area.h > 0) areas[count++] = area;
+        }
+        if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), count);
+        const Rect all = pending_.bounds();
+        benchlog::present(all.x1, all.y1, all.x2, all.y2);
     }
-    pending_ = Rect{};
+    pending_.clear();
     redrawAll_ = false;
     reshow_ = false;
     presented_ = true;

@@ -98,7 +98,7 @@ class SdlVideo {
     // it has been large enough once, so that nothing fights a tiling window manager.
     bool grewBack_ = false;
 
-    Rect pending_;
+    ChangedAreas pending_;
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
     bool presented_ = false;

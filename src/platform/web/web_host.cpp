@@ -108,7 +108,8 @@ void WebHost::takeInput(KeyQueue& keys) {
 // The page draws what changed at its next animation frame, from the visual page as it is then.
 void WebHost::present() {
     if (!displayOpen_ || !screen_) return;
-    const Rect changed = screen_->takeVisualChanges();
+    // The page's canvas takes one rectangle: the one holding every change.
+    const Rect changed = screen_->takeVisualChanges().bounds();
     if (changed.empty()) return;
     pageShowChanges(screen_->page(screen_->visualPage()), changed.x1, changed.y1, changed.x2,
                     changed.y2);
