@@ -154,7 +154,7 @@ class Report {
              << spread("startup.logged.present.ms", 1)
              << " ms after the process starts by the game's own log (the benchmark build's first "
                 "painted frame: "
-             << spread("startup.logged.paint.ms", 1) << " ms); presents come every "
+             << spread("startup.logged.paint.ms", 1) << " ms); presents come on average every "
              << figure("latency.present.gap.ms", 2)
              << " ms while the options screen animates; from the key sent to the present is "
              << figure("latency.play.sent.median.ms", 2) << " ms in play and "
@@ -259,13 +259,14 @@ class Report {
     // Key to screen: in play within 2 ms of the present, on the options screen within a frame.
     void writeLatencyRows() {
         const double refresh = get("latency.present.gap.ms");
-        out_ << "| Key to screen in play, median / 99th percentile (ms) | median < 2 + refresh "
-                "wait | "
-             << figure("latency.play.median.ms", 2) << " / " << figure("latency.play.p99.ms", 2)
-             << " | "
-             << verdict(get("latency.play.median.ms") < 2 &&
-                        get("latency.play.max.ms") < 2 + refresh)
-             << " |\n";
+        out_
+            << "| Key to screen in play, median / 99th percentile / worst (ms) | median < 2, worst "
+               "< 2 + refresh wait | "
+            << figure("latency.play.median.ms", 2) << " / " << figure("latency.play.p99.ms", 2)
+            << " / " << figure("latency.play.max.ms", 2) << " | "
+            << verdict(get("latency.play.median.ms") < 2 &&
+                       get("latency.play.max.ms") < 2 + refresh)
+            << " |\n";
         out_ << "| Key to screen on the options screen, median / 99th percentile (ms) | one 13 "
                 "ms frame + refresh wait | "
              << figure("latency.options.median.ms", 2) << " / "

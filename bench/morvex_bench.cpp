@@ -11,8 +11,9 @@
 // --logged-game is the game built with MORVEX_BENCH_LOG (times of key events and presents on its
 // standard error); --save writes the figures as "key value" lines, which --before reads back to
 // set a run's figures beside those of an earlier one; --from writes the report of saved figures
-// again without measuring; --notes is appended to the report; --pictures is where the pictures
-// that prove what the peer showed are kept.
+// again without measuring, or with --only after measuring that part again over them; --notes is
+// appended to the report; --pictures is where the pictures that prove what the peer showed are
+// kept.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -553,7 +554,8 @@ void measureLatency(const Options& options, Figures& figures) {
     figures["latency.play.sent.median.ms"] = median(inPlay.sendToPresentMs);
     figures["latency.play.presses"] = static_cast<double>(inPlay.eventToPresentMs.size());
     figures["latency.unmatched"] = onOptions.unmatched + inPlay.unmatched;
-    // The gaps between presents while the options screen animates: the refresh slot.
+    // The gaps between presents while the options screen animates, on average: presents on the
+    // refresh grid come at the frames' starts, one or two frames apart.
     std::vector<double> gaps;
     int64_t last = 0;
     for (const LogLine& line : log) {
@@ -561,7 +563,9 @@ void measureLatency(const Options& options, Figures& figures) {
         if (last && line.us < optionPresses.back()) gaps.push_back((line.us - last) / 1000.0);
         last = line.us;
     }
-    figures["latency.present.gap.ms"] = median(gaps);
+    double sum = 0;
+    for (double gap : gaps) sum += gap;
+    figures["latency.present.gap.ms"] = gaps.empty() ? 0 : sum / static_cast<double>(gaps.size());
 }
 
 // ---- Fall timing
@@ -884,7 +888,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     resolvePrograms(options);
-    const Figures figures = options.from.empty() ? measure(options) : readFigures(options.from);
+    // --from with --only measures that part again over the saved figures.
+    Figures figures = options.from.empty() ? Figures{} : readFigures(options.from);
+    if (options.from.empty() || !options.only.empty())
+        for (const auto& [key, value] : measure(options)) figures[key] = value;
     for (const auto& [key, value] : figures) std::printf("%-36s %.4f\n", key.c_str(), value);
     if (!options.save.empty()) saveFigures(figures, options.save);
     writeReport(options, figures, options.before.empty() ? Figures{} : readFigures(options.before));
