@@ -145,15 +145,11 @@ TEST_F(DesktopWindow, TheGameStandsStillWhileTheWindowIsHidden) {
     const WindowPicture hiding = capture();
     const int before = pieceBottom(hiding);
     ASSERT_GT(before, 0) << "no piece in the well";
-    ASSERT_EQ(onWindow("windowunmap --sync").status, 0);
-    std::this_thread::sleep_for(3s);
-    ASSERT_EQ(onWindow("windowmap --sync").status, 0);
-    const int after = pieceBottomOnceRedrawn(hiding);
+    const int after = pieceBottomAfterHiding(hiding, "windowunmap --sync", "windowmap --sync");
     ASSERT_GE(after, before) << "no picture of the game came back";
     EXPECT_LE(after - before, 14) << "the piece fell while nobody saw it";
     // And the game goes on from where it stood.
-    std::this_thread::sleep_for(2s);
-    EXPECT_GT(pieceBottom(capture()), after) << "the piece no longer falls";
+    EXPECT_TRUE(waitForThePieceBelow(after, 2s)) << "the piece no longer falls";
     key("Escape");
     std::this_thread::sleep_for(300ms);
     quit(false);

@@ -188,11 +188,15 @@ class GameWindowTest : public ::testing::Test {
         return fault;
     }
 
-    // The falling piece's bottom (as pieceBottom) once the window, shown again after being
-    // hidden, holds the game's picture: until the game has drawn into it, a newly mapped window
-    // holds whatever the server leaves there. Waits up to two seconds for a picture that agrees
-    // with before beside the well; -1 when none came.
-    int pieceBottomOnceRedrawn(const WindowPicture& before);
+    // Hides the window with the xdotool command hide for three seconds and shows it again with
+    // show, then gives the falling piece's bottom (as pieceBottom) once the window holds the
+    // game's picture: until the game has drawn into it, a newly mapped window holds whatever the
+    // server leaves there. Waits up to two seconds for a picture that agrees with before beside
+    // the well; -1 when none came or a command failed.
+    int pieceBottomAfterHiding(const WindowPicture& before, const std::string& hide,
+                               const std::string& show);
+    // Waits up to timeout for the falling piece's bottom to pass row.
+    bool waitForThePieceBelow(int row, std::chrono::seconds timeout);
 
     std::string gameOutput() const { return readFile(outputDir_.file("stdout")); }
     std::string gameErrors() const { return readFile(outputDir_.file("stderr")); }
@@ -230,7 +234,16 @@ inline bool sameBesideTheWell(const WindowPicture& a, const WindowPicture& b) {
     return true;
 }
 
-inline int GameWindowTest::pieceBottomOnceRedrawn(const WindowPicture& before) {
+inline int GameWindowTest::pieceBottomAfterHiding(const WindowPicture& before,
+                                                  const std::string& hide,
+                                                  const std::string& show) {
+    const CommandResult hidden = onWindow(hide);
+    EXPECT_EQ(hidden.status, 0) << hide << ": " << hidden.output;
+    if (hidden.status != 0) return -1;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const CommandResult shown = onWindow(show);
+    EXPECT_EQ(shown.status, 0) << show << ": " << shown.output;
+    if (shown.status != 0) return -1;
     XClient x(server_->display());
     WindowPicture picture;
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -239,6 +252,16 @@ inline int GameWindowTest::pieceBottomOnceRedrawn(const WindowPicture& before) {
         if (x.capture(window_, picture) && sameBesideTheWell(picture, before))
             return pieceBottom(picture);
     return -1;
+}
+
+inline bool GameWindowTest::waitForThePieceBelow(int row, std::chrono::seconds timeout) {
+    XClient x(server_->display());
+    WindowPicture picture;
+    for (auto until = std::chrono::steady_clock::now() + timeout;
+         std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        if (x.capture(window_, picture) && pieceBottom(picture) > row) return true;
+    return false;
 }
 
 }  // namespace morvex::testing

@@ -106,15 +106,6 @@ class WindowReplay : public testing::GameWindowTest {
             if (x.capture(window_, shown) && showsTheGameBesideTheWell(shown, game)) return true;
         return false;
     }
-    // Waits up to timeout for the falling piece's bottom to pass row.
-    bool waitForThePieceBelow(int row, std::chrono::seconds timeout) {
-        XClient x(server_->display());
-        WindowPicture picture;
-        for (auto until = std::chrono::steady_clock::now() + timeout;
-             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
-            if (x.capture(window_, picture) && testing::pieceBottom(picture) > row) return true;
-        return false;
-    }
 };
 
 TEST_F(WindowReplay, ShowsTheHeadlessGameFromTheFilesAsTheyAreAndSavesNothing) {
@@ -168,10 +159,7 @@ TEST_F(WindowReplay, AHiddenWindowHoldsItStill) {
     ASSERT_TRUE(waitForTheGame(game, hiding)) << "the replay did not start its game";
     const int before = testing::pieceBottom(hiding);
     ASSERT_GT(before, 0) << "no piece in the well";
-    ASSERT_EQ(onWindow("windowunmap --sync").status, 0);
-    std::this_thread::sleep_for(3s);
-    ASSERT_EQ(onWindow("windowmap --sync").status, 0);
-    const int after = pieceBottomOnceRedrawn(hiding);
+    const int after = pieceBottomAfterHiding(hiding, "windowunmap --sync", "windowmap --sync");
     ASSERT_GE(after, before) << "no picture of the game came back";
     EXPECT_LE(after - before, 14) << "the replay went on while nobody saw it";
     // And it goes on from where it stood.

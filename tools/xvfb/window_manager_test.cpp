@@ -90,16 +90,12 @@ TEST_F(UnderAWindowManager, MinimisedTheGameStandsStill) {
     ASSERT_TRUE(x.capture(window_, picture));
     const int before = pieceBottom(picture);
     ASSERT_GT(before, 0) << "no piece in the well";
-    ASSERT_EQ(onWindow("windowminimize --sync").status, 0);
-    std::this_thread::sleep_for(3s);
-    ASSERT_EQ(onWindow("windowactivate --sync").status, 0);
     // Restored, the window is mapped again and shows its picture within a moment.
-    const int after = pieceBottomOnceRedrawn(picture);
+    const int after =
+        pieceBottomAfterHiding(picture, "windowminimize --sync", "windowactivate --sync");
     ASSERT_GE(after, before) << onWindow("getwindowgeometry").output;
     EXPECT_LE(after - before, 14) << "the piece fell while the window was minimised";
-    std::this_thread::sleep_for(2s);
-    ASSERT_TRUE(x.capture(window_, picture));
-    EXPECT_GT(pieceBottom(picture), after) << "the piece no longer falls";
+    EXPECT_TRUE(waitForThePieceBelow(after, 2s)) << "the piece no longer falls";
     key("Escape");
     std::this_thread::sleep_for(300ms);
     key("ctrl+q");
