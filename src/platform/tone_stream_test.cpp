@@ -195,36 +195,39 @@ std::vector<ToneChange> soundingSequence() {
     return changes;
 }
 
-TEST(ToneStream, AFastDeviceNeverBendsAStepOfASoundingSequence) {
-    // 2% fast: the clocks are 20 ms apart after a second, in the middle of the sequence.
-    Device fast;
-    fast.samplesPerSecond = kToneSampleRate * 1.02;
-    const std::vector<ToneChange> changes = soundingSequence();
-    const std::vector<int16_t> out = play(fast, changes, 3300000);
+// A device off the program's clock by a steady rate, while a sequence sounds throughout: by how
+// many samples each of its steps may come out off its length.
+struct DeviceRate {
+    std::string name;
+    double rate;  // the device's samples per program second, as a share of the rate
+    int64_t slackSamples;
+    friend void PrintTo(const DeviceRate& d, std::ostream* os) { *os << d.name; }
+};
 
-    const std::vector<int64_t> lengths = alternatingStepLengths(out, 12, 6);
-    ASSERT_EQ(lengths.size(), static_cast<size_t>(kSequenceSteps - 1));
-    constexpr int64_t kStepSamples = 7 * kToneSampleRate / 1000;
-    constexpr int64_t kHalfMsSamples = kToneSampleRate / 2000;
-    for (size_t i = 0; i < lengths.size(); ++i)
-        ASSERT_NEAR(lengths[i], kStepSamples, kHalfMsSamples + 12) << "step " << i + 1;
-}
+class SoundingSequence : public ::testing::TestWithParam<DeviceRate> {};
 
-// A device that falls behind the program's clock, 1.5% here (45 ms in three seconds, as one that
-// paces itself by sleeping does under load), only lets the sound lag: not one step of a sequence
-// that sounds throughout is bent.
-TEST(ToneStream, ASlowDeviceBendsNoStepOfASoundingSequence) {
-    Device slow;
-    slow.samplesPerSecond = kToneSampleRate * 0.985;
-    const std::vector<ToneChange> changes = soundingSequence();
-    const std::vector<int16_t> out = play(slow, changes, 3300000);
+TEST_P(SoundingSequence, KeepsEveryStepOfItsLength) {
+    Device device;
+    device.samplesPerSecond = kToneSampleRate * GetParam().rate;
+    const std::vector<int16_t> out = play(device, soundingSequence(), 3300000);
 
     const std::vector<int64_t> lengths = alternatingStepLengths(out, 12, 6);
     ASSERT_EQ(lengths.size(), static_cast<size_t>(kSequenceSteps - 1));
     constexpr int64_t kStepSamples = 7 * kToneSampleRate / 1000;
     for (size_t i = 0; i < lengths.size(); ++i)
-        ASSERT_EQ(lengths[i], kStepSamples) << "step " << i + 1;
+        ASSERT_NEAR(lengths[i], kStepSamples, GetParam().slackSamples) << "step " << i + 1;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ToneStream, SoundingSequence,
+    ::testing::Values(
+        // 2% fast: the clocks are 20 ms apart after a second, in the middle of the sequence; a
+        // device ahead is caught, a step at most half a millisecond and a little off.
+        DeviceRate{"AFastDeviceNeverBendsAStep", 1.02, kToneSampleRate / 2000 + 12},
+        // 1.5% slow (45 ms in three seconds, as one that paces itself by sleeping does under
+        // load) only lets the sound lag: not one step is bent.
+        DeviceRate{"ASlowDeviceBendsNoStep", 0.985, 0}),
+    [](const ::testing::TestParamInfo<DeviceRate>& info) { return info.param.name; });
 
 // Falling behind for good, the sound's lag is taken back in the silences once it passes its
 // bound: no tone comes later than 100 ms in all and a buffer.
