@@ -358,41 +358,37 @@ void measureCpu(const Options& options, Figures& figures) {
                       effectsDir = scratch.dir("effects");
     std::vector<double> options10, fall, effects, menu, play, gameKb, effectsKb, peerKb,
         peerPlaying, optionsKb, hazards, large, largeKb, largePixels, minimised, minimisedProven;
+    // The game started in its directory and, once its window shows, the pointer on the window
+    // for a second; then measured. Nothing when no window comes.
+    const auto withGame = [&](const std::function<void(Process&)>& measure) {
+        const auto before = x.windows();
+        Process game({options.game}, gameDir, gameEnvironment(server, gameDir), scratch.file("out"),
+                     scratch.file("err"));
+        XWatcher::Window w;
+        if (!waitForWindow(x, before, w)) return;
+        x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+        sleepMs(1000);
+        measure(game);
+    };
     for (int round = 0; round < options.rounds; ++round) {
-        {
-            const auto before = x.windows();
-            Process game({options.game}, gameDir, gameEnvironment(server, gameDir),
-                         scratch.file("out"), scratch.file("err"));
-            XWatcher::Window w;
-            if (waitForWindow(x, before, w)) {
-                x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
-                sleepMs(1000);
-                options10.push_back(cpuPercentOver(game, 10));
-                optionsKb.push_back(static_cast<double>(game.peakResidentKb()));
-                x.tap("Return");
-                sleepMs(1000);
-                fall.push_back(cpuPercentOver(game, 10));
-                gameKb.push_back(static_cast<double>(game.peakResidentKb()));
-            }
-        }
-        {
-            // Both hazards on: the pointer down six rows to the amoeba, Space (Easy), one row on
-            // to the appearing blocks, Space (Some); a game, and its first piece left to fall.
-            const auto before = x.windows();
-            Process game({options.game}, gameDir, gameEnvironment(server, gameDir),
-                         scratch.file("out"), scratch.file("err"));
-            XWatcher::Window w;
-            if (waitForWindow(x, before, w)) {
-                x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
-                sleepMs(1000);
-                tapKeys(x,
-                        {"Down", "Down", "Down", "Down", "Down", "Down", "space", "Down", "space",
-                         "Return"},
-                        100);
-                sleepMs(1000);
-                hazards.push_back(cpuPercentOver(game, 10));
-            }
-        }
+        withGame([&](Process& game) {
+            options10.push_back(cpuPercentOver(game, 10));
+            optionsKb.push_back(static_cast<double>(game.peakResidentKb()));
+            x.tap("Return");
+            sleepMs(1000);
+            fall.push_back(cpuPercentOver(game, 10));
+            gameKb.push_back(static_cast<double>(game.peakResidentKb()));
+        });
+        // Both hazards on: the pointer down six rows to the amoeba, Space (Easy), one row on to
+        // the appearing blocks, Space (Some); a game, and its first piece left to fall.
+        withGame([&](Process& game) {
+            tapKeys(x,
+                    {"Down", "Down", "Down", "Down", "Down", "Down", "space", "Down", "space",
+                     "Return"},
+                    100);
+            sleepMs(1000);
+            hazards.push_back(cpuPercentOver(game, 10));
+        });
         measureLargeWindow(options, gameDir, scratch, large, largeKb, largePixels);
         measureMinimised(options, gameDir, scratch, minimised, minimisedProven);
         {
