@@ -54,7 +54,6 @@ set_target_properties(morvex_sdl2_static PROPERTIES
 add_dependencies(morvex_sdl2_static sdl2_build)
 target_link_libraries(morvex_sdl2 INTERFACE morvex_sdl2_static Threads::Threads m rt
   ${CMAKE_DL_LIBS})
-add_dependencies(morvex_sdl2 sdl2_build)
 if(MORVEX_SANITIZE)
   # SDL closes the libraries it opened as it quits, before the leak checker looks: linked here as
   # well, they stay mapped, so that what they leak is still put down to them by name.
