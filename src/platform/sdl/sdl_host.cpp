@@ -217,10 +217,11 @@ bool SdlHost::eventsDue(int64_t nowUs) const {
         case Connection::Quiet:
             return false;
         case Connection::Readable:
-            return true;
         case Connection::Used:
             break;
     }
+    // Readable may mean no more than the X server's report of a copied frame, which the window
+    // takes without SDL.
     return video_->x11()->eventsWaiting();
 }
 

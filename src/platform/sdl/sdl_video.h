@@ -102,6 +102,8 @@ class SdlVideo {
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
     bool presented_ = false;
+    // Whether the screen saver is still to be held off, at the first picture shown.
+    bool holdScreenSaverOff_ = false;
     PresentSlots slots_;
     // What a present has lately cost at most: the highest recent cost, forgotten slowly. A wait
     // leaves room for twice that and half a millisecond, as the cost varies with the X server.
