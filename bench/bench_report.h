@@ -165,7 +165,12 @@ class Report {
              << "program clock by " << spread("tone.offset.ms", 2) << " ms (the sound device's "
              << "start and the fixed latency), and " << figure("tone.steps.unplaced.max", 0)
              << " steps could not be placed in any run; the effects program peaked at "
-             << spread("memory.effects.mb", 2) << " MB.\n";
+             << spread("memory.effects.mb", 2) << " MB. A process that does nothing but wake "
+             << "when the game's waits end costs " << spread("cpu.floor.options.pct", 2)
+             << "% of a core at the options screen's 77 frames a second and "
+             << spread("cpu.floor.hazards.pct", 2)
+             << "% at the 36 deadlines a second of both hazards: the floor under those two "
+                "figures on this machine.\n";
     }
 
     // The main figures of an earlier run beside this run's; nothing without an earlier run.

@@ -39,6 +39,7 @@
 #include "testing/read_file.h"
 #include "testing/temp_dir.h"
 #include "tone_steps.h"
+#include "waker.h"
 
 namespace morvex::bench {
 namespace {
@@ -52,6 +53,7 @@ struct Options {
     std::string game, loggedGame, effects, sim, peer, report, notes, save, before, command, only,
         pictures;
     std::string peerLabel = "the peer";
+    std::string self;  // this program, which also runs as the wakings-only process
     std::string from;  // figures saved by an earlier run: report them without measuring
     int runs = 7;
     int rounds = 3;
@@ -357,7 +359,8 @@ void measureCpu(const Options& options, Figures& figures) {
     const std::string gameDir = scratch.dir("game"), peerHome = scratch.dir("home"),
                       effectsDir = scratch.dir("effects");
     std::vector<double> options10, fall, effects, menu, play, gameKb, effectsKb, peerKb,
-        peerPlaying, optionsKb, hazards, large, largeKb, largePixels, minimised, minimisedProven;
+        peerPlaying, optionsKb, hazards, large, largeKb, largePixels, minimised, minimisedProven,
+        floorOptions, floorHazards;
     // The game started in its directory and, once its window shows, the pointer on the window
     // for a second; then measured. Nothing when no window comes.
     const auto withGame = [&](const std::function<void(Process&)>& measure) {
@@ -389,6 +392,14 @@ void measureCpu(const Options& options, Figures& figures) {
             sleepMs(1000);
             hazards.push_back(cpuPercentOver(game, 10));
         });
+        // The wakings alone, at the moments of the options screen's and the hazards' waits.
+        for (const auto& [screen, cpu] :
+             {std::pair{"options", &floorOptions}, std::pair{"hazards", &floorHazards}}) {
+            Process waker({options.self, "--waker", screen}, gameDir, {}, scratch.file("out"),
+                          scratch.file("err"));
+            sleepMs(1000);
+            cpu->push_back(cpuPercentOver(waker, 10));
+        }
         measureLargeWindow(options, gameDir, scratch, large, largeKb, largePixels);
         measureMinimised(options, gameDir, scratch, minimised, minimisedProven);
         {
@@ -450,6 +461,8 @@ void measureCpu(const Options& options, Figures& figures) {
     putSpread(figures, "cpu.game.hazards.pct", hazards);
     putSpread(figures, "cpu.game.large.pct", large);
     putSpread(figures, "cpu.game.minimised.pct", minimised);
+    putSpread(figures, "cpu.floor.options.pct", floorOptions);
+    putSpread(figures, "cpu.floor.hazards.pct", floorHazards);
     figures["cpu.game.minimised.proven"] =
         static_cast<double>(std::count(minimisedProven.begin(), minimisedProven.end(), 1.0));
     // What a window pixel costs: the peaks of the options screen at the two sizes, apart, over
@@ -878,12 +891,18 @@ void saveFigures(const Figures& figures, const std::string& path) {
 
 int main(int argc, char** argv) {
     using namespace morvex::bench;
+    if (argc == 3 && std::string(argv[1]) == "--waker") {
+        const WakeSchedule schedule = wakeScheduleOf(argv[2]);
+        if (schedule.atUs.empty()) return 2;
+        wakeForEver(schedule);
+    }
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: see the top of bench/morvex_bench.cpp\n");
         return 2;
     }
     resolvePrograms(options);
+    options.self = std::filesystem::canonical("/proc/self/exe").string();
     // --from with --only measures that part again over the saved figures.
     Figures figures = options.from.empty() ? Figures{} : readFigures(options.from);
     if (options.from.empty() || !options.only.empty())

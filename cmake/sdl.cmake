@@ -21,6 +21,9 @@ endif()
 include(ExternalProject)
 set(MORVEX_SDL_VERSION 2.26.5)
 set(MORVEX_SDL_PREFIX "${CMAKE_BINARY_DIR}/sdl2")
+# The library is linked from SDL's build tree, where its build step makes it: a rebuilt SDL then
+# relinks the game in the same build (the copy installed after it would be seen only by the next).
+set(MORVEX_SDL_BUILD_DIR "${CMAKE_BINARY_DIR}/sdl2-build/src/sdl2_build-build")
 # Only what the game can use on a Linux desktop: X11 (and so XWayland), PulseAudio and ALSA,
 # controllers. Each library is opened when SDL first needs it, so a player without PulseAudio or
 # a controller loads neither.
@@ -30,6 +33,7 @@ ExternalProject_Add(sdl2_build
   DOWNLOAD_DIR "${MORVEX_DOWNLOAD_DIR}"
   DOWNLOAD_EXTRACT_TIMESTAMP ON
   PREFIX "${CMAKE_BINARY_DIR}/sdl2-build"
+  BINARY_DIR "${MORVEX_SDL_BUILD_DIR}"
   INSTALL_DIR "${MORVEX_SDL_PREFIX}"
   CMAKE_ARGS
     -DCMAKE_BUILD_TYPE=Release
@@ -43,7 +47,7 @@ ExternalProject_Add(sdl2_build
     -DSDL_JACK=OFF -DSDL_ESD=OFF -DSDL_ARTS=OFF -DSDL_NAS=OFF -DSDL_SNDIO=OFF -DSDL_PIPEWIRE=OFF
     -DSDL_LIBSAMPLERATE=OFF -DSDL_IBUS=OFF -DSDL_CCACHE=OFF -DSDL_RPATH=OFF
   PATCH_COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_LIST_DIR}/sdl-patch.cmake"
-  BUILD_BYPRODUCTS "${MORVEX_SDL_PREFIX}/lib/libSDL2.a"
+  BUILD_BYPRODUCTS "${MORVEX_SDL_BUILD_DIR}/libSDL2.a"
   UPDATE_DISCONNECTED ON)
 # A change to the patch builds SDL again.
 ExternalProject_Add_StepDependencies(sdl2_build patch "${CMAKE_CURRENT_LIST_DIR}/sdl-patch.cmake")
@@ -52,7 +56,7 @@ ExternalProject_Add_StepDependencies(sdl2_build patch "${CMAKE_CURRENT_LIST_DIR}
 file(MAKE_DIRECTORY "${MORVEX_SDL_PREFIX}/include/SDL2")
 add_library(morvex_sdl2_static STATIC IMPORTED GLOBAL)
 set_target_properties(morvex_sdl2_static PROPERTIES
-  IMPORTED_LOCATION "${MORVEX_SDL_PREFIX}/lib/libSDL2.a"
+  IMPORTED_LOCATION "${MORVEX_SDL_BUILD_DIR}/libSDL2.a"
   INTERFACE_INCLUDE_DIRECTORIES "${MORVEX_SDL_PREFIX}/include/SDL2"
   INTERFACE_COMPILE_DEFINITIONS _REENTRANT)
 add_dependencies(morvex_sdl2_static sdl2_build)
