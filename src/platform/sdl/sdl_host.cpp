@@ -31,8 +31,10 @@ constexpr int64_t kEventWaitMarginUs = 2000;
 // call, most often to find nothing. Where the game can watch the X connection itself, SDL pumps
 // only when something has come, and besides at least this often for what it does on its own
 // time: a controller plugged in, the keyboard's focus handed on a moment after X reports it, the
-// screen saver held off.
+// screen saver held off. Its turn is taken at the first waking after the period, which the game's
+// own deadlines bring often enough; a wait that would sleep on past twice the period wakes for it.
 constexpr int64_t kPumpPeriodUs = 250000;
+constexpr int64_t kPumpLatestUs = 2 * kPumpPeriodUs;
 
 }  // namespace
 
@@ -300,8 +302,9 @@ void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
             connection_ = video_->x11()->eventsWaiting() ? Connection::Readable : Connection::Quiet;
             if (connection_ == Connection::Readable) return;
         }
-        // To the microsecond, woken by anything the X server sends, and in time for SDL's turn.
-        const int64_t pumpUs = std::max(nowUs, lastPumpUs_ + kPumpPeriodUs);
+        // To the microsecond, woken by anything the X server sends, and at the latest for SDL's
+        // turn.
+        const int64_t pumpUs = std::max(nowUs, lastPumpUs_ + kPumpLatestUs);
         connection_ =
             clock_.sleepUntilReadableUs(video_->x11()->connection(), std::min(wakeUs, pumpUs))
                 ? Connection::Readable
