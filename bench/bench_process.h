@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -64,6 +65,19 @@ class Process : public testing::ChildProcess {
             }
         }
         return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    // Each thread's run time so far, in seconds, by thread id: the scheduler's count, to the
+    // nanosecond (/proc/PID/stat counts the whole process in ticks of 10 ms).
+    std::map<int, double> threadRunSeconds() const {
+        std::map<int, double> run;
+        std::error_code error;
+        const std::filesystem::path tasks = "/proc/" + std::to_string(pid()) + "/task";
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            std::ifstream in(task.path() / "schedstat");
+            long long ns = 0;
+            if (in >> ns) run[std::stoi(task.path().filename().string())] = ns / 1e9;
+        }
+        return run;
     }
     // The peak resident size so far (VmHWM), in kB.
     long peakResidentKb() const {

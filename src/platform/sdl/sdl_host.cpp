@@ -298,6 +298,9 @@ void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
         // Events that SDL has taken already wait in its queue, and those that a present's reply
         // brought along in the X library's: no sleep on the connection sees them.
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        // The report of a frame's copy would wake the sleep a moment after it began: a wait that
+        // a key may end has it come first, as the frame's round trip.
+        if (video_->settleFrame()) connection_ = Connection::Used;
         if (connection_ == Connection::Used) {
             connection_ = video_->x11()->eventsWaiting() ? Connection::Readable : Connection::Quiet;
             if (connection_ == Connection::Readable) return;

@@ -298,6 +298,12 @@ bool SdlVideo::fitToSurface() {
     return true;
 }
 
+bool SdlVideo::settleFrame() {
+    if (!x11_ || !x11_->frameInFlight()) return false;
+    x11_->waitUntilFrameCopied();
+    return true;
+}
+
 // The black bars beside or above and below the picture; the picture covers the rest.
 void SdlVideo::fillBars() {
     const int right = columnStart_[ScreenServices::kWidth];

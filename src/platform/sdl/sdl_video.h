@@ -45,6 +45,9 @@ class SdlVideo {
     bool hidden() const { return window_ && hidden_; }
     // What the X server can be asked of the window; null without a window on X.
     const X11Window* x11() const { return x11_.get(); }
+    // Has the X server finish copying the last frame, if it may not have yet; true when that
+    // spoke with the server.
+    bool settleFrame();
 
     // Takes what changed on the visual page and presents it once its refresh slot has come, or
     // as the caller's wait begins when the slot comes early in it (see PresentSlots), unless

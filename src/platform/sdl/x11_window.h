@@ -33,6 +33,8 @@ class X11Window {
     // be written again: at once when its report of the copy has come, after a round trip to the
     // server when it has not.
     void waitUntilFrameCopied();
+    // Whether the server's report of the last frame's copy may still be to come.
+    bool frameInFlight() const { return frameInFlight_; }
 
   private:
     // Xlib's types, kept out of this header: its macros clash with ordinary names.
