@@ -1,11 +1,11 @@
 // The benchmark's processes: a program started as the player with its own directory, environment
 // and output files, and its processor time and peak memory read from /proc.
 #pragma once
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -47,8 +47,28 @@ class Process : public testing::ChildProcess {
         return ChildProcess::waitForExit(std::chrono::milliseconds(timeoutMs)).has_value();
     }
 
-    // User and system time so far, in seconds.
+    // The processor time of all its threads so far, those that have ended too, in seconds: its
+    // CPU-time clock, to the nanosecond. Where that cannot be read, user plus system time from
+    // /proc, which the kernel gives in ticks of 10 ms.
     double cpuSeconds() const {
+        clockid_t clock;
+        timespec t{};
+        if (::clock_getcpuclockid(pid(), &clock) == 0 && ::clock_gettime(clock, &t) == 0)
+            return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+        return tickSeconds();
+    }
+    // The peak resident size so far (VmHWM), in kB.
+    long peakResidentKb() const {
+        std::ifstream in("/proc/" + std::to_string(pid()) + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
+    }
+
+  private:
+    // User and system time so far, in seconds.
+    double tickSeconds() const {
         std::ifstream in("/proc/" + std::to_string(pid()) + "/stat");
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         // The fields after the command name, which is in parentheses and may hold spaces.
@@ -66,29 +86,6 @@ class Process : public testing::ChildProcess {
         }
         return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
-    // Each thread's run time so far, in seconds, by thread id: the scheduler's count, to the
-    // nanosecond (/proc/PID/stat counts the whole process in ticks of 10 ms).
-    std::map<int, double> threadRunSeconds() const {
-        std::map<int, double> run;
-        std::error_code error;
-        const std::filesystem::path tasks = "/proc/" + std::to_string(pid()) + "/task";
-        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-            std::ifstream in(task.path() / "schedstat");
-            long long ns = 0;
-            if (in >> ns) run[std::stoi(task.path().filename().string())] = ns / 1e9;
-        }
-        return run;
-    }
-    // The peak resident size so far (VmHWM), in kB.
-    long peakResidentKb() const {
-        std::ifstream in("/proc/" + std::to_string(pid()) + "/status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-        return -1;
-    }
-
-  private:
     static std::map<std::string, std::string> valuesOf(
         const std::map<std::string, std::string>& set) {
         std::map<std::string, std::string> values;

@@ -133,7 +133,7 @@ class Report {
                 "blocks Some) (%) | < 0.2 | "
              << spread("cpu.game.hazards.pct", 2) << " | "
              << verdict(get("cpu.game.hazards.pct") < 0.2) << " |\n";
-        // ~0: a median of 0.1% of a core or less, what a round counted in ticks still resolves.
+        // ~0: a median of 0.1% of a core or less.
         out_ << "| CPU, options screen minimised by a window manager (openbox) (%) | ~0 | "
              << spread("cpu.game.minimised.pct", 2) << " (minimised in "
              << figure("cpu.game.minimised.proven", 0) << " of " << figure("cpu.rounds", 0)

@@ -273,29 +273,12 @@ void measureStartUp(const Options& options, Figures& figures) {
 
 // ---- CPU and memory
 
-// The share of one core the process takes over the next seconds: from its threads' run times, to
-// the nanosecond, when the same threads ran from start to end; when one came or went meanwhile,
-// from the process's total, which counts the threads that ended too but only in ticks of 10 ms.
 double cpuPercentOver(const Process& p, int seconds) {
     const double before = p.cpuSeconds();
-    const std::map<int, double> runBefore = p.threadRunSeconds();
     const int64_t t0 = monotonicUs();
     sleepMs(seconds * 1000);
     const double after = p.cpuSeconds();
-    const std::map<int, double> runAfter = p.threadRunSeconds();
-    const double wallS = (monotonicUs() - t0) / 1e6;
-    const auto sameThreads = [&] {
-        if (runBefore.empty() || runBefore.size() != runAfter.size()) return false;
-        return std::equal(runBefore.begin(), runBefore.end(), runAfter.begin(),
-                          [](const auto& a, const auto& b) { return a.first == b.first; });
-    };
-    if (!sameThreads()) {
-        std::printf("  a thread came or went in the round: counted in ticks of 10 ms\n");
-        return 100.0 * (after - before) / wallS;
-    }
-    double run = 0;
-    for (const auto& [tid, runS] : runAfter) run += runS - runBefore.at(tid);
-    return 100.0 * run / wallS;
+    return 100.0 * (after - before) / ((monotonicUs() - t0) / 1e6);
 }
 
 void tapKeys(XWatcher& x, const std::vector<const char*>& keys, int gapMs) {
