@@ -22,8 +22,7 @@ bool ScreenServices::openGraphics() {
     fillColour_ = 15;
     drawColour_ = 15;
     textStyle_ = TextStyle{};
-    visualChanges_.clear();
-    visualChanges_.add({0, 0, kWidth - 1, kHeight - 1});
+    markAllChanged();
     return open_;
 }
 
@@ -52,8 +51,7 @@ void ScreenServices::setVisualPage(int page) {
     requireGraphics();
     if ((page & 1) != visualPage_) {
         visualPage_ = page & 1;
-        visualChanges_.clear();
-    visualChanges_.add({0, 0, kWidth - 1, kHeight - 1});
+        markAllChanged();
     }
 }
 
@@ -70,6 +68,12 @@ void ScreenServices::markChanged(int x1, int y1, int x2, int y2) {
     x2 = std::min(x2, kWidth - 1);
     y2 = std::min(y2, kHeight - 1);
     visualChanges_.add({x1, y1, x2, y2});
+}
+
+// The whole page: what was marked before lies within it.
+void ScreenServices::markAllChanged() {
+    visualChanges_.clear();
+    visualChanges_.add({0, 0, kWidth - 1, kHeight - 1});
 }
 
 ChangedAreas ScreenServices::takeVisualChanges() {

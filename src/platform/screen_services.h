@@ -80,6 +80,7 @@ class ScreenServices {
 
   private:
     void requireGraphics() const;
+    void markAllChanged();
     void plot(int x, int y, uint8_t colour) {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
         pages_[activePage_][y * kWidth + x] = colour;
