@@ -41,8 +41,13 @@ class UnderAWindowManager : public testing::GameWindowTest {
             std::this_thread::sleep_for(50ms);
         ASSERT_TRUE(x.windowManagerRuns()) << "openbox did not start";
         ASSERT_TRUE(startGame()) << gameOutput() << gameErrors();
-        // Small enough that the window and its frame lie wholly on the screen.
-        ASSERT_EQ(onWindow("windowsize --sync", "800 600").status, 0);
+        // Small enough that the window and its frame lie wholly on the screen. A window manager
+        // still placing a newly mapped window may put it back at the size it was mapped with:
+        // the request is made again until the window has the size.
+        int sized = -1;
+        for (int attempt = 0; attempt < 3 && sized != 0; ++attempt)
+            sized = onWindow("windowsize --sync", "800 600").status;
+        ASSERT_EQ(sized, 0);
         ASSERT_EQ(onWindow("windowmove --sync", "100 100").status, 0);
     }
     void TearDown() override {
