@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/records.h"
+#include "platform/console_services.h"
+#include "play/turn_loop.h"
+#include "screens/options_screen.h"
+
 namespace morvex::bench {
 
 // The ends of the game's waits within one repeating stretch, in microseconds from its start, and
@@ -18,11 +23,12 @@ struct WakeSchedule {
 };
 
 inline WakeSchedule wakeScheduleOf(const std::string& screen) {
-    // As the game: the options screen draws a frame per 13 ms; a piece at level 0 falls after
-    // 10000 ticks of 80 us, the amoeba moving every 700 ticks and blocks appearing every 690,
-    // counted from the piece's start.
-    constexpr int64_t kFrameUs = 13000, kTickUs = 80, kFallTicks = 10000;
-    constexpr int64_t kAmoebaTicks = 700, kAppearingTicks = 690;
+    // As the game: the options screen draws a frame per kOptionsFrameDelayMs; a piece at level 0
+    // falls after its fall delay in ticks, the amoeba moving and blocks appearing at their own
+    // counts of ticks from the piece's start.
+    constexpr int64_t kFrameUs = int64_t{kOptionsFrameDelayMs} * 1000,
+                      kFallTicks = kLevelZeroFallDelay;
+    constexpr int64_t kAmoebaTicks = kAmoebaTickEvery, kAppearingTicks = kAppearingTickEvery;
     if (screen == "options") return {{kFrameUs}, kFrameUs};
     if (screen == "hazards") {
         std::set<int64_t> at{kFallTicks * kTickUs};

@@ -49,7 +49,8 @@ void startUp(Program& program) {
 
 void startNewGame(Program& program) {
     GameState& state = program.gameState;
-    state.fallDelay = static_cast<int16_t>(10000 - 850 * program.gameSettings.startLevel);
+    state.fallDelay = static_cast<int16_t>(
+        kLevelZeroFallDelay - kFallDelayPerStartLevel * program.gameSettings.startLevel);
     state.score = 0;
     state.lines = 0;
     state.level = program.gameSettings.startLevel;

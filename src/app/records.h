@@ -28,11 +28,15 @@ struct KeyBindings {
     uint8_t speedDown = kScanUp;
 };
 
+// Ticks a piece waits between fall steps at level 0; each start level above it waits fewer.
+inline constexpr int16_t kLevelZeroFallDelay = 10000;
+inline constexpr int16_t kFallDelayPerStartLevel = 850;
+
 struct GameState {
     int32_t score = 0;
     int16_t lines = 0;
     int16_t level = 0;
-    int16_t fallDelay = 10000;
+    int16_t fallDelay = kLevelZeroFallDelay;
     int16_t nextPiece = 1;
     // Pieces dealt, by statistics slot 1..15; slot 0 is unused.
     std::array<int16_t, 16> statistics{};

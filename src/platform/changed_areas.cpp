@@ -20,10 +20,18 @@ bool near(const Rect& a, const Rect& b) {
            a.y1 <= b.y2 + ChangedAreas::kNearPx && b.y1 <= a.y2 + ChangedAreas::kNearPx;
 }
 
+bool contains(const Rect& outer, const Rect& r) {
+    return outer.x1 <= r.x1 && r.x2 <= outer.x2 && outer.y1 <= r.y1 && r.y2 <= outer.y2;
+}
+
 }  // namespace
 
 void ChangedAreas::add(Rect r) {
     if (r.empty()) return;
+    // Most drawing lands where the page changed already: no area is near another, so joining
+    // r to the one holding it would leave the areas as they are.
+    for (int i = 0; i < count_; ++i)
+        if (contains(areas_[i], r)) return;
     absorbNear(r);
     while (count_ == kMost) {
         const int i = cheapestToJoin(r);

@@ -19,8 +19,6 @@ namespace morvex {
 namespace {
 
 constexpr int kInsaneBlockSet = 2;
-constexpr int kAmoebaTickEvery = 700;
-constexpr int kAppearingTickEvery = 690;
 constexpr int kHardDropStepMs = 6;
 constexpr int kSoundBoxMs = 500;
 // The drop bonus counts pixels fallen, two points per 7.

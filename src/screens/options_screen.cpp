@@ -12,7 +12,6 @@ namespace morvex {
 
 namespace {
 
-constexpr int kFrameDelayMs = 13;
 constexpr int kClickHz = 1000;
 constexpr int16_t kLastFrame = 840;
 // Put in lastKey after the key-bindings screen: matches none of the keys this screen acts on,
@@ -128,7 +127,7 @@ void runFrames(Program& program) {
             const SpinnerPoint c = spinnerCentre(i);
             drawSpinner(program, c.x, c.y, state.spinnerPhase[i]);
         }
-        console.delayMs(kFrameDelayMs);
+        console.delayMs(kOptionsFrameDelayMs);
         // One code a frame: an arrow key's 0 is read in one frame, its scan code in the next.
         if (console.keyPressed()) {
             program.lastKey = console.readKey();

@@ -8,6 +8,9 @@ namespace morvex {
 
 struct Program;
 
+// The screen draws one frame of its spinners per this many milliseconds.
+inline constexpr int kOptionsFrameDelayMs = 13;
+
 struct SpinnerPoint {
     int16_t x = 0;
     int16_t y = 0;

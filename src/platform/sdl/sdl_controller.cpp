@@ -56,10 +56,15 @@ void SdlController::open() {
     if (opened_) return;
     opened_ = true;
     initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    anyPlugged_ = initialised_ && SDL_NumJoysticks() > 0;
 }
 
 ControllerKey SdlController::handleEvent(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+            anyPlugged_ = SDL_NumJoysticks() > 0;
+            return {};
         case SDL_CONTROLLERDEVICEADDED: {
             if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
                 const SDL_JoystickID id =

@@ -34,6 +34,9 @@ class SdlController {
     void open();
     // What a controller event does; controllers plugged in or out are opened or closed here.
     ControllerKey handleEvent(const SDL_Event& event);
+    // Whether any joystick is plugged in, as its events last told: SDL then polls the devices
+    // while it waits, so the host must let it. Kept here, so that no waking has to ask SDL.
+    bool anyPlugged() const { return anyPlugged_; }
 
   private:
     struct Stick {
@@ -44,6 +47,7 @@ class SdlController {
 
     bool opened_ = false;
     bool initialised_ = false;
+    bool anyPlugged_ = false;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     std::map<SDL_JoystickID, Stick> sticks_;
 };

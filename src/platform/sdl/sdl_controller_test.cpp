@@ -77,6 +77,7 @@ class VirtualPad : public ::testing::Test {
 
 TEST_F(VirtualPad, ButtonsGiveTheKeysTheyStandFor) {
     ASSERT_EQ(drain(), "") << "plugging in gives no key";
+    EXPECT_TRUE(controller_.anyPlugged());
     struct Case {
         SDL_GameControllerButton button;
         std::string said;
@@ -120,8 +121,10 @@ TEST_F(VirtualPad, UnpluggedItsKeysGoUpAndPluggedInAgainItWorks) {
     deviceIndex_ = -1;
     // SDL lets go of the pad's buttons as it goes.
     EXPECT_EQ(drain(), "up, all up");
+    EXPECT_FALSE(controller_.anyPlugged());
     SetUp();
     EXPECT_EQ(drain(), "") << "plugged in again";
+    EXPECT_TRUE(controller_.anyPlugged());
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), "13; up");
 }
 

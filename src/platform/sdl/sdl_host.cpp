@@ -199,6 +199,9 @@ void SdlHost::holdUntilNextKey() {
                 return;
             }
             default:
+                // A controller plugged in or out meanwhile is opened or closed; its buttons do
+                // not end the pause.
+                (void)controller_->handleEvent(event);
                 break;
         }
     }
@@ -207,8 +210,7 @@ void SdlHost::holdUntilNextKey() {
 // SDL reads the controllers only in its own pump, and polls them while it waits.
 bool SdlHost::watchesConnection() const {
     const X11Window* x11 = video_->x11();
-    return x11 && x11->connection() >= 0 &&
-           !(SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0);
+    return x11 && x11->connection() >= 0 && !controller_->anyPlugged();
 }
 
 bool SdlHost::eventsDue(int64_t nowUs) const {
