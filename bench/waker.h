@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/records.h"
-#include "platform/console_services.h"
+#include "platform/tick.h"
 #include "play/turn_loop.h"
 #include "screens/options_screen.h"
 

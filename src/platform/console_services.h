@@ -10,13 +10,12 @@
 #include "platform/console_files.h"
 #include "platform/key_queue.h"
 #include "platform/pcg32.h"
+#include "platform/tick.h"
 
 namespace morvex {
 
 class Host;
 
-// One tick of the fall wait lasts this long in real time.
-inline constexpr int64_t kTickUs = 80;
 // A delay begun, or a tone started or stopped, within this long after the end of a delay counts
 // from that end: a real host wakes a little late now and then, and the steps of an effect (a
 // delay, a short drawing and a tone) keep their length on the program's own timeline.
