@@ -230,17 +230,21 @@ void SdlVideo::readRealSize() {
 }
 
 // A window manager keeps the window at its minimum size; without one, a window made smaller is
-// asked back to it.
+// asked back to it, once: a request that something refuses is not made again until the window
+// has been seen at its least size.
 void SdlVideo::keepMinimumSize() {
     if (fullScreen()) return;
-    if (realW_ >= kMinimumWidth && realH_ >= kMinimumHeight) {
+    const auto bigEnough = [this] { return realW_ >= kMinimumWidth && realH_ >= kMinimumHeight; };
+    if (bigEnough()) {
         grewBack_ = false;
         return;
     }
     if (grewBack_) return;
-    grewBack_ = true;
     SDL_SetWindowSize(window_, std::max(realW_, kMinimumWidth), std::max(realH_, kMinimumHeight));
     readRealSize();
+    // Carried out at once, as it is without a window manager: the window may be made smaller
+    // again before the event of this resize has been read, and must then be asked back again.
+    grewBack_ = !bigEnough();
 }
 
 // Fetches the window surface, which SDL renews after a resize, and when its size or format has
