@@ -5,7 +5,8 @@
 # shared SDL links about fifty libraries (PulseAudio and its codecs, Wayland, libdecor, DRM, the
 # X extensions) that every start of the game loads and relocates although it shows one X window:
 # some 3 MB of its memory and several milliseconds of its start-up. MORVEX_SYSTEM_SDL=ON links the
-# system's shared SDL instead (for a system without the source at hand).
+# system's shared SDL instead (for a system without the source at hand). What the build changes in
+# SDL's source, and why, is in sdl-patch.cmake.
 option(MORVEX_SYSTEM_SDL "Link the system's shared SDL instead of a static build of its source" OFF)
 set(MORVEX_DOWNLOAD_DIR "${CMAKE_SOURCE_DIR}/build-downloads" CACHE PATH
   "Where sources fetched for the build are kept, shared by every build directory")
@@ -45,8 +46,11 @@ ExternalProject_Add(sdl2_build
     -DSDL_OFFSCREEN=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF
     -DSDL_JACK=OFF -DSDL_ESD=OFF -DSDL_ARTS=OFF -DSDL_NAS=OFF -DSDL_SNDIO=OFF -DSDL_PIPEWIRE=OFF
     -DSDL_LIBSAMPLERATE=OFF -DSDL_IBUS=OFF -DSDL_CCACHE=OFF -DSDL_RPATH=OFF
+  PATCH_COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_LIST_DIR}/sdl-patch.cmake"
   BUILD_BYPRODUCTS "${MORVEX_SDL_BUILD_DIR}/libSDL2.a"
   UPDATE_DISCONNECTED ON)
+# A change to the patch builds SDL again.
+ExternalProject_Add_StepDependencies(sdl2_build patch "${CMAKE_CURRENT_LIST_DIR}/sdl-patch.cmake")
 
 # The imported library's include directory must exist before SDL is built.
 file(MAKE_DIRECTORY "${MORVEX_SDL_PREFIX}/include/SDL2")

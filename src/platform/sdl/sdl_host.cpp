@@ -31,8 +31,10 @@ constexpr int64_t kEventWaitMarginUs = 2000;
 // call, most often to find nothing. Where the game can watch the X connection itself, SDL pumps
 // only when something has come, and besides at least this often for what it does on its own
 // time: a controller plugged in, the keyboard's focus handed on a moment after X reports it, the
-// screen saver held off.
+// screen saver held off. Its turn is taken at the first waking after the period, which the game's
+// own deadlines bring often enough; a wait that would sleep on past twice the period wakes for it.
 constexpr int64_t kPumpPeriodUs = 250000;
+constexpr int64_t kPumpLatestUs = 2 * kPumpPeriodUs;
 
 }  // namespace
 
@@ -219,10 +221,11 @@ bool SdlHost::eventsDue(int64_t nowUs) const {
         case Connection::Quiet:
             return false;
         case Connection::Readable:
-            return true;
         case Connection::Used:
             break;
     }
+    // Readable may mean no more than the X server's report of a copied frame, which the window
+    // takes without SDL.
     return video_->x11()->eventsWaiting();
 }
 
@@ -297,12 +300,16 @@ void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
         // Events that SDL has taken already wait in its queue, and those that a present's reply
         // brought along in the X library's: no sleep on the connection sees them.
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        // The report of a frame's copy would wake the sleep a moment after it began: a wait that
+        // a key may end has it come first, as the frame's round trip.
+        if (video_->settleFrame()) connection_ = Connection::Used;
         if (connection_ == Connection::Used) {
             connection_ = video_->x11()->eventsWaiting() ? Connection::Readable : Connection::Quiet;
             if (connection_ == Connection::Readable) return;
         }
-        // To the microsecond, woken by anything the X server sends, and in time for SDL's turn.
-        const int64_t pumpUs = std::max(nowUs, lastPumpUs_ + kPumpPeriodUs);
+        // To the microsecond, woken by anything the X server sends, and at the latest for SDL's
+        // turn.
+        const int64_t pumpUs = std::max(nowUs, lastPumpUs_ + kPumpLatestUs);
         connection_ =
             clock_.sleepUntilReadableUs(video_->x11()->connection(), std::min(wakeUs, pumpUs))
                 ? Connection::Readable

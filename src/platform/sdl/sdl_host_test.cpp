@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,6 +130,42 @@ TEST_F(SdlHostKeys, AKeyThatComesInAWaitForKeysIsTakenAtTheProgramTimeItCame) {
     EXPECT_LE(stampUs, wallUs);
     EXPECT_EQ(recording(), recordingHeader(kSeed) + "\nwait " + formatMs(stampUs) + "\nkey Down\n");
 }
+
+// The screen saver is held off while the game is shown, from its first picture on, unless the
+// player's own SDL setting allows it.
+struct ScreenSaverCase {
+    const char* allowSetting;  // SDL_VIDEO_ALLOW_SCREENSAVER, or none
+    bool heldOff;
+};
+
+class SdlHostScreenSaver : public ::testing::TestWithParam<ScreenSaverCase> {
+  protected:
+    void TearDown() override { ::unsetenv("SDL_VIDEO_ALLOW_SCREENSAVER"); }
+};
+
+TEST_P(SdlHostScreenSaver, IsHeldOffOnceThePictureIsShownUnlessThePlayerAllowsIt) {
+    const ScreenSaverCase c = GetParam();
+    if (c.allowSetting)
+        ::setenv("SDL_VIDEO_ALLOW_SCREENSAVER", c.allowSetting, 1);
+    else
+        ::unsetenv("SDL_VIDEO_ALLOW_SCREENSAVER");
+    SdlHost host;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ScreenServices screen(host);
+    host.attachScreen(screen);
+    std::string reason;
+    ASSERT_TRUE(host.openDisplay(reason)) << reason;
+    KeyQueue keys;
+    // The first wait shows the first picture.
+    host.waitUntil(kStartUs, false, keys);
+    EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_FALSE, c.heldOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SdlHostScreenSaver,
+                         ::testing::Values(ScreenSaverCase{nullptr, true},
+                                           ScreenSaverCase{"0", true},
+                                           ScreenSaverCase{"1", false}));
 
 }  // namespace
 }  // namespace morvex

@@ -83,6 +83,11 @@ bool SdlVideo::open(std::string& reason) {
     // The window surface is the cheap path where no graphics card helps, and on a desktop with
     // one SDL still uploads it as a texture; the player's own SDL setting goes first.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The screen saver is held off once the first picture is shown: asking the desktop for that
+    // connects to its session bus, which the window need not wait for. A player's own SDL
+    // setting that allows the screen saver goes first, as it would in SDL.
+    holdScreenSaverOff_ = !SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE);
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     {
         // Each display library that SDL tries and that finds no display says so on the standard
         // error; the game's own message tells the player instead.
@@ -297,6 +302,12 @@ bool SdlVideo::fitToSurface() {
     return true;
 }
 
+bool SdlVideo::settleFrame() {
+    if (!x11_ || !x11_->frameInFlight()) return false;
+    x11_->waitUntilFrameCopied();
+    return true;
+}
+
 // The black bars beside or above and below the picture; the picture covers the rest.
 void SdlVideo::fillBars() {
     const int right = columnStart_[ScreenServices::kWidth];
@@ -318,6 +329,8 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     // A window without a surface just now (while it is being remade) is tried again next slot.
     slots_.presented(nowUs);
     if (!fitToSurface()) return true;
+    // The X server may still be copying the last frame out of the surface.
+    if (x11_) x11_->waitUntilFrameCopied();
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return true;
     if (redrawAll_) {
         fillBars();
@@ -344,6 +357,11 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
         if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), count);
         const Rect all = pending_.bounds();
         benchlog::present(all.x1, all.y1, all.x2, all.y2);
+    }
+    if (x11_) x11_->frameSent();
+    if (holdScreenSaverOff_) {
+        SDL_DisableScreenSaver();
+        holdScreenSaverOff_ = false;
     }
     pending_.clear();
     redrawAll_ = false;

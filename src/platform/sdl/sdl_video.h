@@ -45,6 +45,9 @@ class SdlVideo {
     bool hidden() const { return window_ && hidden_; }
     // What the X server can be asked of the window; null without a window on X.
     const X11Window* x11() const { return x11_.get(); }
+    // Has the X server finish copying the last frame, if it may not have yet; true when that
+    // spoke with the server.
+    bool settleFrame();
 
     // Takes what changed on the visual page and presents it once its refresh slot has come, or
     // as the caller's wait begins when the slot comes early in it (see PresentSlots), unless
@@ -102,6 +105,8 @@ class SdlVideo {
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
     bool presented_ = false;
+    // Whether the screen saver is still to be held off, at the first picture shown.
+    bool holdScreenSaverOff_ = false;
     PresentSlots slots_;
     // What a present has lately cost at most: the highest recent cost, forgotten slowly. A wait
     // leaves room for twice that and half a millisecond, as the cost varies with the X server.

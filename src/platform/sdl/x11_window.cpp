@@ -19,6 +19,13 @@ using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom
 using Free = int (*)(void*);
 using EventsQueued = int (*)(Display*, int);
 using ConnectionNumber = int (*)(Display*);
+using PeekEvent = int (*)(Display*, XEvent*);
+using NextEvent = int (*)(Display*, XEvent*);
+using Sync = int (*)(Display*, Bool);
+using ShmGetEventBase = int (*)(Display*);
+using ShmQueryExtension = Bool (*)(Display*);
+// The shared-memory extension's report that an image has been copied (XShm.h's ShmCompletion).
+constexpr int kShmCompletion = 0;
 #endif
 
 }  // namespace
@@ -36,15 +43,26 @@ X11Window::X11Window(SDL_Window* window) {
     getWindowProperty_ = ::dlsym(library, "XGetWindowProperty");
     free_ = ::dlsym(library, "XFree");
     eventsQueued_ = ::dlsym(library, "XEventsQueued");
+    peekEvent_ = ::dlsym(library, "XPeekEvent");
+    nextEvent_ = ::dlsym(library, "XNextEvent");
+    sync_ = ::dlsym(library, "XSync");
     void* connectionNumber = ::dlsym(library, "XConnectionNumber");
     // The handle only counted a reference: SDL keeps the library loaded as long as the window.
     ::dlclose(library);
     if (!getGeometry_ || !internAtom_ || !getWindowProperty_ || !free_ || !eventsQueued_ ||
-        !connectionNumber)
+        !peekEvent_ || !nextEvent_ || !sync_ || !connectionNumber)
         return;
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
     connection_ = reinterpret_cast<ConnectionNumber>(connectionNumber)(info.info.x11.display);
+    // SDL has loaded the extension library too, when the server offers shared memory.
+    if (void* ext = ::dlopen("libXext.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+        auto query = reinterpret_cast<ShmQueryExtension>(::dlsym(ext, "XShmQueryExtension"));
+        auto base = reinterpret_cast<ShmGetEventBase>(::dlsym(ext, "XShmGetEventBase"));
+        if (query && base && query(info.info.x11.display))
+            copiedEventType_ = base(info.info.x11.display) + kShmCompletion;
+        ::dlclose(ext);
+    }
 #else
     (void)window;
 #endif
@@ -72,12 +90,47 @@ bool X11Window::realSize(int& width, int& height) const {
 bool X11Window::eventsWaiting() const {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!display_) return true;
+    auto* display = static_cast<Display*>(display_);
+    const auto queued = reinterpret_cast<EventsQueued>(eventsQueued_);
     // After reading: events that an earlier reply brought along are counted with those that have
     // come since, and nothing is flushed or waited for.
-    return reinterpret_cast<EventsQueued>(eventsQueued_)(static_cast<Display*>(display_),
-                                                         QueuedAfterReading) > 0;
+    if (queued(display, QueuedAfterReading) == 0) return false;
+    // The reports of copied frames have served once read (the request numbers they carry are
+    // noted by the X library): SDL has nothing to do with them. Taking them off the head of the
+    // queue needs no more reading.
+    XEvent event;
+    while (copiedEventType_ >= 0 && queued(display, QueuedAlready) > 0) {
+        reinterpret_cast<PeekEvent>(peekEvent_)(display, &event);
+        if (event.type != copiedEventType_) break;
+        reinterpret_cast<NextEvent>(nextEvent_)(display, &event);
+    }
+    return queued(display, QueuedAlready) > 0;
 #else
     return true;
+#endif
+}
+
+void X11Window::frameSent() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!display_) return;
+    // The last request made is the frame's last piece, the one whose copy the server reports.
+    frameRequest_ = NextRequest(static_cast<Display*>(display_)) - 1;
+    frameInFlight_ = true;
+#endif
+}
+
+void X11Window::waitUntilFrameCopied() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!display_ || !frameInFlight_) return;
+    auto* display = static_cast<Display*>(display_);
+    // The server answers requests in order: anything it has sent about this request or a later
+    // one says that it has done with the frame.
+    const auto done = [&] { return LastKnownRequestProcessed(display) >= frameRequest_; };
+    if (!done()) reinterpret_cast<EventsQueued>(eventsQueued_)(display, QueuedAfterReading);
+    // Not reported yet (or SDL wrote the frame without shared memory, with no report to come):
+    // one round trip makes sure.
+    if (!done()) reinterpret_cast<Sync>(sync_)(display, False);
+    frameInFlight_ = false;
 #endif
 }
 

@@ -1,6 +1,7 @@
 // What SDL does not tell of a window on X: the size the X server really gives it, whether a
-// window manager runs that would carry out a request for full screen, and whether anything waits
-// to be read from the X server, with the connection to wait on. Anywhere else (Wayland, a build
+// window manager runs that would carry out a request for full screen, whether anything waits
+// to be read from the X server, with the connection to wait on, and whether the server has copied
+// the last frame out of the memory it shares with the game. Anywhere else (Wayland, a build
 // without X) it knows nothing and says so.
 #pragma once
 #include <SDL.h>
@@ -26,6 +27,14 @@ class X11Window {
     // The connection's file descriptor, readable when the X server has sent something; -1 when
     // there is none to watch.
     int connection() const;
+    // A frame has just been handed to SDL, which sends it without waiting for the X server.
+    void frameSent();
+    // Returns once the X server has copied the last frame sent, so that the window's surface may
+    // be written again: at once when its report of the copy has come, after a round trip to the
+    // server when it has not.
+    void waitUntilFrameCopied();
+    // Whether the server's report of the last frame's copy may still be to come.
+    bool frameInFlight() const { return frameInFlight_; }
 
   private:
     // Xlib's types, kept out of this header: its macros clash with ordinary names.
@@ -36,7 +45,16 @@ class X11Window {
     void* getWindowProperty_ = nullptr;
     void* free_ = nullptr;
     void* eventsQueued_ = nullptr;
+    void* peekEvent_ = nullptr;
+    void* nextEvent_ = nullptr;
+    void* sync_ = nullptr;
     int connection_ = -1;
+    // The event type of the server's report that a frame in shared memory has been copied; -1
+    // when the server has no shared memory.
+    int copiedEventType_ = -1;
+    // The request number of the last frame's last piece, and whether it may still be unread.
+    unsigned long frameRequest_ = 0;
+    bool frameInFlight_ = false;
 };
 
 }  // namespace morvex
