@@ -42,6 +42,17 @@ void populate(SDL_Surface* surface) {
 #endif
 }
 
+// A row of source pixels into four-byte surface pixels, each ColumnPx wide: the whole scales of
+// the usual window sizes, where the compiler can unroll what the general loop must count.
+template <int ColumnPx>
+void spreadRow(uint8_t* at, const uint8_t* source, int count,
+               const std::array<uint32_t, 16>& pixelOfColour) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t pixel = pixelOfColour[source[i] & 15];
+        for (int c = 0; c < ColumnPx; ++c, at += 4) std::memcpy(at, &pixel, 4);
+    }
+}
+
 SDL_Point defaultWindowSize() {
     SDL_Rect desktop{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
@@ -290,6 +301,7 @@ bool SdlVideo::fitToSurface() {
         pictureY_ = (areaH - pictureH) / 2;
         for (int x = 0; x <= ScreenServices::kWidth; ++x)
             columnStart_[x] = pictureX_ + x * pictureW / ScreenServices::kWidth;
+        columnPx_ = pictureW % ScreenServices::kWidth == 0 ? pictureW / ScreenServices::kWidth : 0;
         for (int y = 0; y <= ScreenServices::kHeight; ++y)
             rowStart_[y] = pictureY_ + y * pictureH / ScreenServices::kHeight;
         for (int c = 0; c < 16; ++c) {
@@ -403,11 +415,26 @@ void SdlVideo::convertRows(const Rect& r) {
         if (top == bottom) continue;  // a window under 350 rows high drops some rows
         uint8_t* first = pixels + static_cast<ptrdiff_t>(top) * pitch + left * BytesPerPixel;
         const uint8_t* source = page + y * ScreenServices::kWidth;
-        uint8_t* at = first;
-        for (int x = r.x1; x <= r.x2; ++x) {
-            const uint32_t pixel = pixelOfColour_[source[x] & 15];
-            for (int c = columnStart_[x]; c < columnStart_[x + 1]; ++c, at += BytesPerPixel)
-                storePixel<BytesPerPixel>(at, pixel);
+        const int count = r.x2 - r.x1 + 1;
+        switch (BytesPerPixel == 4 ? columnPx_ : 0) {
+            case 1:
+                spreadRow<1>(first, source + r.x1, count, pixelOfColour_);
+                break;
+            case 2:
+                spreadRow<2>(first, source + r.x1, count, pixelOfColour_);
+                break;
+            case 4:
+                spreadRow<4>(first, source + r.x1, count, pixelOfColour_);
+                break;
+            default: {
+                uint8_t* at = first;
+                for (int x = r.x1; x <= r.x2; ++x) {
+                    const uint32_t pixel = pixelOfColour_[source[x] & 15];
+                    for (int c = columnStart_[x]; c < columnStart_[x + 1]; ++c, at += BytesPerPixel)
+                        storePixel<BytesPerPixel>(at, pixel);
+                }
+                break;
+            }
         }
         for (int row = top + 1; row < bottom; ++row)
             std::memcpy(pixels + static_cast<ptrdiff_t>(row) * pitch + left * BytesPerPixel, first,

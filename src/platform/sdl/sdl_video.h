@@ -120,6 +120,8 @@ class SdlVideo {
     uint32_t surfaceFormat_ = 0;
     int pictureX_ = 0, pictureY_ = 0;
     std::array<int, ScreenServices::kWidth + 1> columnStart_{};
+    // How many surface columns each source column covers when all cover the same; 0 when not.
+    int columnPx_ = 0;
     std::array<int, ScreenServices::kHeight + 1> rowStart_{};
     std::array<uint32_t, 16> pixelOfColour_{};
 };
