@@ -31,7 +31,9 @@ ExternalProject_Add(sdl2_build
   URL "https://deb.debian.org/debian/pool/main/libs/libsdl2/libsdl2_${MORVEX_SDL_VERSION}+dfsg.orig.tar.gz"
   URL_HASH SHA256=b3f2c822151804125d08db94c65852f711c2e5df2145a59da120748dc32eb9c3
   DOWNLOAD_DIR "${MORVEX_DOWNLOAD_DIR}"
-  DOWNLOAD_EXTRACT_TIMESTAMP ON
+  # Extracted files are dated now: a source extracted again over one built before is built again
+  # whole, not only the files that the patch writes.
+  DOWNLOAD_EXTRACT_TIMESTAMP OFF
   PREFIX "${CMAKE_BINARY_DIR}/sdl2-build"
   BINARY_DIR "${MORVEX_SDL_BUILD_DIR}"
   INSTALL_DIR "${MORVEX_SDL_PREFIX}"
@@ -49,8 +51,9 @@ ExternalProject_Add(sdl2_build
   PATCH_COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_LIST_DIR}/sdl-patch.cmake"
   BUILD_BYPRODUCTS "${MORVEX_SDL_BUILD_DIR}/libSDL2.a"
   UPDATE_DISCONNECTED ON)
-# A change to the patch builds SDL again.
-ExternalProject_Add_StepDependencies(sdl2_build patch "${CMAKE_CURRENT_LIST_DIR}/sdl-patch.cmake")
+# A change to the patch extracts SDL's source afresh before it is patched and built again: the
+# patch only adds its changes, so a change taken out of it would otherwise stay in the source.
+ExternalProject_Add_StepDependencies(sdl2_build download "${CMAKE_CURRENT_LIST_DIR}/sdl-patch.cmake")
 
 # The imported library's include directory must exist before SDL is built.
 file(MAKE_DIRECTORY "${MORVEX_SDL_PREFIX}/include/SDL2")
