@@ -54,6 +54,16 @@ class UnderAWindowManager : public testing::GameWindowTest {
         GameWindowTest::TearDown();
         manager_.reset();
     }
+    // The window's picture, once the X server will give it: under a window manager a window can
+    // for a moment be one that the server cannot read (not wholly on the screen, or not mapped)
+    // while the manager settles it.
+    bool captureWithin(XClient& x, WindowPicture& picture, std::chrono::milliseconds wait) {
+        for (const auto until = std::chrono::steady_clock::now() + wait;;) {
+            if (x.capture(window_, picture)) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
     void quitFromTheTable() {
         key("x");
         std::this_thread::sleep_for(300ms);
@@ -92,7 +102,7 @@ TEST_F(UnderAWindowManager, MinimisedTheGameStandsStill) {
     key("Return");
     std::this_thread::sleep_for(400ms);
     WindowPicture picture;
-    ASSERT_TRUE(x.capture(window_, picture));
+    ASSERT_TRUE(captureWithin(x, picture, 2s)) << onWindow("getwindowgeometry").output;
     const int before = pieceBottom(picture);
     ASSERT_GT(before, 0) << "no piece in the well";
     // Restored, the window is mapped again and shows its picture within a moment.
