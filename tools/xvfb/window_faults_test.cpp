@@ -79,11 +79,22 @@ TEST_F(WindowFaults, TheSoundDeviceOpensOnceTheWindowShows) {
     expectTheGameGoesOnAndQuits();
 }
 
+// A display number that no X server of this machine holds: none has its lock file or its socket
+// file. The servers of the tests take the lowest numbers free, so one freed here could be taken
+// by a test running beside this one before the game looks; none takes one this high.
+std::string displayWithNoServer() {
+    for (int number = 4000;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + n))
+            return ":" + n;
+    }
+}
+
 // A display that is named but has no server behind it: the message of the screen services, in
 // text mode, and status 1, after start-up has made the high-score file.
 TEST_F(WindowFaults, ADisplayWithNoServerStopsWithTheGraphicsMessage) {
-    const std::string display = server_->display();
-    server_.reset();  // the display number is now free and nothing answers there
+    const std::string display = displayWithNoServer();
     ChildProcess game({kGamePath}, gameDir_.path(),
                       {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}}, kOtherDisplays,
                       outputDir_.file("stdout"), outputDir_.file("stderr"));
