@@ -26,16 +26,14 @@ inline WakeSchedule wakeScheduleOf(const std::string& screen) {
     // As the game: the options screen draws a frame per kOptionsFrameDelayMs; a piece at level 0
     // falls after its fall delay in ticks, the amoeba moving and blocks appearing at their own
     // counts of ticks from the piece's start.
-    constexpr int64_t kFrameUs = int64_t{kOptionsFrameDelayMs} * 1000,
-                      kFallTicks = kLevelZeroFallDelay;
-    constexpr int64_t kAmoebaTicks = kAmoebaTickEvery, kAppearingTicks = kAppearingTickEvery;
+    constexpr int64_t kFrameUs = int64_t{kOptionsFrameDelayMs} * 1000;
     if (screen == "options") return {{kFrameUs}, kFrameUs};
     if (screen == "hazards") {
-        std::set<int64_t> at{kFallTicks * kTickUs};
-        for (int64_t t = kAmoebaTicks; t < kFallTicks; t += kAmoebaTicks) at.insert(t * kTickUs);
-        for (int64_t t = kAppearingTicks; t < kFallTicks; t += kAppearingTicks)
-            at.insert(t * kTickUs);
-        return {std::vector<int64_t>(at.begin(), at.end()), kFallTicks * kTickUs};
+        const int64_t fallTicks = kLevelZeroFallDelay;
+        std::set<int64_t> at{fallTicks * kTickUs};
+        for (const int64_t every : {kAmoebaTickEvery, kAppearingTickEvery})
+            for (int64_t t = every; t < fallTicks; t += every) at.insert(t * kTickUs);
+        return {std::vector<int64_t>(at.begin(), at.end()), fallTicks * kTickUs};
     }
     return {};
 }
