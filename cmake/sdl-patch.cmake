@@ -15,6 +15,32 @@
 #    trip, and opens a second connection that it only uses to wake a thread waiting for events.
 #    Here the atoms are asked for in one go (the X library keeps them, and each later ask finds
 #    its answer there), and the second connection is opened when it is first used.
+# 4. SDL opens the input method as its video starts, before there is a window: that reads the X
+#    locale's files and the compose table, which a first start also compiles. Here it is opened
+#    once a window's first frame has been sent, and the windows made before it get their input
+#    contexts then. Until then a key types its character without composing.
+
+# Takes the text from the one place where begin is found up to the next end (not included) out of
+# the file, and gives it back in out.
+function(take_out_once file begin end out)
+  file(READ "${file}" text)
+  string(FIND "${text}" "${begin}" at)
+  string(FIND "${text}" "${begin}" last REVERSE)
+  if(at EQUAL -1 OR NOT at EQUAL last)
+    message(FATAL_ERROR "${file}: the text to take out is not there exactly once:\n${begin}")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 rest)
+  string(FIND "${rest}" "${end}" length)
+  if(length EQUAL -1)
+    message(FATAL_ERROR "${file}: the text to take out has no end:\n${end}")
+  endif()
+  string(SUBSTRING "${rest}" 0 ${length} block)
+  string(SUBSTRING "${text}" 0 ${at} before)
+  math(EXPR after "${at} + ${length}")
+  string(SUBSTRING "${text}" ${after} -1 tail)
+  file(WRITE "${file}" "${before}${tail}")
+  set(${out} "${block}" PARENT_SCOPE)
+endfunction()
 
 function(replace_once file old new)
   file(READ "${file}" text)
@@ -127,3 +153,109 @@ replace_once(${x11events}
         return;
     }
     SDL_memset(&event, 0, sizeof(XClientMessageEvent));")
+
+set(x11videoh src/video/x11/SDL_x11video.h)
+replace_once(${x11videoh}
+  "    XIM im;
+"
+  "    XIM im;
+    SDL_bool im_tried;    /* X11_OpenIMForWindows has opened it, or tried to */
+    Bool im_xkb_repeat;   /* from X11_InitKeyboard, for X11_OpenIM */
+")
+
+set(x11keyboard src/video/x11/SDL_x11keyboard.c)
+file(READ "${x11keyboard}" keyboard_text)
+string(FIND "${keyboard_text}" "X11_OpenIMForWindows" keyboard_done)
+if(keyboard_done EQUAL -1)
+  take_out_once(${x11keyboard}
+    "    /* Open a connection to the X input manager */
+"
+    "    /* Try to determine which scancodes are being used based on fingerprint */"
+    open_im)
+  replace_once(${x11keyboard}
+    "    /* Try to determine which scancodes are being used based on fingerprint */"
+    "    /* The input method is opened after a window's first frame (X11_OpenIMForWindows). */
+    data->im_xkb_repeat = xkb_repeat;
+
+    /* Try to determine which scancodes are being used based on fingerprint */")
+  replace_once(${x11keyboard}
+    "void
+X11_StartTextInput(_THIS)
+{
+    X11_ResetXIM(_this);
+}"
+    "static void
+X11_OpenIM(_THIS)
+{
+    SDL_VideoData *data = (SDL_VideoData *) _this->driverdata;
+    Bool xkb_repeat = data->im_xkb_repeat;
+
+${open_im}}
+
+/* Opens the input method, once, and gives the windows that have none their input contexts, as
+   X11_CreateWindow gives them to windows made later. */
+void
+X11_OpenIMForWindows(_THIS)
+{
+#ifdef X_HAVE_UTF8_STRING
+    SDL_VideoData *videodata = (SDL_VideoData *) _this->driverdata;
+    int i;
+
+    if (!videodata || videodata->im_tried || videodata->numwindows == 0 || !SDL_X11_HAVE_UTF8) {
+        return;
+    }
+    videodata->im_tried = SDL_TRUE;
+    X11_OpenIM(_this);
+    if (!videodata->im) {
+        return;
+    }
+    for (i = 0; i < videodata->numwindows; ++i) {
+        SDL_WindowData *data = videodata->windowlist[i];
+        if (data && !data->ic) {
+            data->ic =
+                X11_XCreateIC(videodata->im, XNClientWindow, data->xwindow,
+                           XNFocusWindow, data->xwindow,
+                           XNInputStyle, XIMPreeditNothing | XIMStatusNothing, NULL);
+            if (data->ic && SDL_GetKeyboardFocus() == data->window) {
+                X11_XSetICFocus(data->ic);
+            }
+        }
+    }
+#endif
+}
+
+void
+X11_StartTextInput(_THIS)
+{
+    X11_ResetXIM(_this);
+}")
+endif()
+
+set(x11keyboardh src/video/x11/SDL_x11keyboard.h)
+replace_once(${x11keyboardh}
+  "extern void X11_StartTextInput(_THIS);"
+  "extern void X11_StartTextInput(_THIS);
+extern void X11_OpenIMForWindows(_THIS);")
+
+replace_once(${framebuffer}
+  "int
+X11_UpdateWindowFramebuffer(_THIS, SDL_Window * window, const SDL_Rect * rects,
+                            int numrects)
+{"
+  "static int
+X11_SendWindowFramebuffer(_THIS, SDL_Window * window, const SDL_Rect * rects, int numrects);
+
+int
+X11_UpdateWindowFramebuffer(_THIS, SDL_Window * window, const SDL_Rect * rects,
+                            int numrects)
+{
+    const int sent = X11_SendWindowFramebuffer(_this, window, rects, numrects);
+
+    /* The first frame is on its way: now what the window did not wait for. */
+    X11_OpenIMForWindows(_this);
+    return sent;
+}
+
+static int
+X11_SendWindowFramebuffer(_THIS, SDL_Window * window, const SDL_Rect * rects, int numrects)
+{")

@@ -230,6 +230,33 @@ TEST_F(RecordedGame, ReplaysHeadlessToTheSamePictureAndHighScores) {
     EXPECT_EQ(r.highScores(), highScores) << recording;
 }
 
+// A dead key and then a letter type the letter with its accent, as the desktop's compose table
+// has it, and the game takes it in the PC's code page.
+TEST_F(RecordedGame, ADeadKeyAndALetterTypeTheAccentedLetter) {
+    XClient x(server_->display());
+    ASSERT_TRUE(x.addKeys({"dead_acute", "dead_grave", "dead_diaeresis"}));
+    // A key that the game has taken shows that it runs, its first picture shown and the new
+    // keys known to it.
+    key("e");
+    ++keysSent_;
+    ASSERT_TRUE(recordedKeys().ends_with("key e\n")) << readFile(recording_);
+    struct Case {
+        const char* deadKey;
+        const char* letter;
+        const char* typed;  // as the recording names the key
+    };
+    for (const Case& c : {Case{"dead_acute", "e", "key 130"}, Case{"dead_grave", "a", "key 133"},
+                          Case{"dead_diaeresis", "u", "key 129"}}) {
+        key(c.deadKey);
+        key(c.letter);
+        ++keysSent_;
+        const std::string recording = recordedKeys();
+        EXPECT_TRUE(recording.ends_with(std::string(c.typed) + "\n"))
+            << c.deadKey << " " << c.letter << ":\n"
+            << recording;
+    }
+}
+
 TEST_F(RecordedGame, KilledMidGameLeavesARecordingUpToItsLastKey) {
     play({"Return"}, 700ms);
     play({"Left", "Left", "Return", "Down", "Right", "Return"}, 230ms);

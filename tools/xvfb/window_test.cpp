@@ -218,9 +218,12 @@ TEST_P(ComposeCache, KeepsTheParsedTableWhereLibX11LooksForIt) {
     ASSERT_NE(std::strtoul(found.output.c_str(), nullptr, 10), 0u)
         << "no window: " << readFile(outputDir.file("stdout"));
 
-    // The input method is open before the window is made, and with it the cache is written.
+    // The input method opens once the first frame is sent, and with it the cache is written.
     const std::string cacheDir = inHome(c.cacheDir);
     ASSERT_TRUE(std::filesystem::is_directory(cacheDir)) << cacheDir;
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         std::filesystem::is_empty(cacheDir) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(std::filesystem::is_empty(cacheDir)) << "libX11 wrote no cache in " << cacheDir;
     if (c.madeByGame) {
         struct stat st {};

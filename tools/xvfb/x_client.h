@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ class XClient {
         open_ = load(setAutoRepeatRate_, "XkbSetAutoRepeatRate") && open_;
         open_ = load(getWindowProperty_, "XGetWindowProperty") && open_;
         open_ = load(free_, "XFree") && open_;
+        open_ = load(displayKeycodes_, "XDisplayKeycodes") && open_;
+        open_ = load(getKeyboardMapping_, "XGetKeyboardMapping") && open_;
+        open_ = load(changeKeyboardMapping_, "XChangeKeyboardMapping") && open_;
+        open_ = load(sync_, "XSync") && open_;
         if (!open_) return;
         // Xlib's own handler would end the whole test run at the first refused request.
         setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
@@ -104,6 +109,35 @@ class XClient {
         return display_ &&
                property32(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1)
                        .size() == 1;
+    }
+
+    // Puts each named key that the keyboard lacks on a key code that has no key, so that xdotool
+    // sends it without changing the keyboard's map around each press (a client may read such a
+    // press with the map of before or after). False when a key could not be placed.
+    bool addKeys(const std::vector<std::string>& names) {
+        if (!display_) return false;
+        int first = 0, last = 0, perCode = 0;
+        displayKeycodes_(display_, &first, &last);
+        KeySym* map =
+            getKeyboardMapping_(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
+        if (!map) return false;
+        std::vector<int> free;
+        for (int code = last; code >= first; --code) {
+            const KeySym* syms = map + (code - first) * perCode;
+            if (std::all_of(syms, syms + perCode, [](KeySym k) { return k == NoSymbol; }))
+                free.push_back(code);
+        }
+        free_(map);
+        for (const std::string& name : names) {
+            KeySym sym = stringToKeysym_(name.c_str());
+            if (sym == NoSymbol) return false;
+            if (keysymToKeycode_(display_, sym) != 0) continue;
+            if (free.empty()) return false;
+            changeKeyboardMapping_(display_, free.back(), 1, &sym, 1);
+            free.pop_back();
+        }
+        sync_(display_, False);
+        return true;
     }
 
     // The server's own repeat of a held key: after delayMs, every intervalMs.
@@ -186,6 +220,10 @@ class XClient {
     int (*getWindowProperty_)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                               unsigned long*, unsigned long*, unsigned char**) = nullptr;
     int (*free_)(void*) = nullptr;
+    int (*displayKeycodes_)(Display*, int*, int*) = nullptr;
+    KeySym* (*getKeyboardMapping_)(Display*, KeyCode, int, int*) = nullptr;
+    int (*changeKeyboardMapping_)(Display*, int, int, KeySym*, int) = nullptr;
+    int (*sync_)(Display*, Bool) = nullptr;
 };
 
 }  // namespace morvex::testing
