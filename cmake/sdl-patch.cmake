@@ -11,10 +11,11 @@
 # 2. SDL connects to the session and system buses as it starts, for the screen saver and the
 #    audio thread's priority, before the window opens. Here it connects when it first needs them:
 #    the game asks for the screen saver to be held off once its first picture is shown.
-# 3. SDL's X11 set-up asks the X server for some thirty-five atoms one at a time, each a round
-#    trip, and opens a second connection that it only uses to wake a thread waiting for events.
-#    Here the atoms are asked for in one go (the X library keeps them, and each later ask finds
-#    its answer there), and the second connection is opened when it is first used.
+# 3. SDL's X11 set-up and its first window ask the X server for some forty-five atoms one at a
+#    time, each a round trip, and the set-up opens a second connection that it only uses to wake
+#    a thread waiting for events. Here the atoms are asked for in one go (the X library keeps
+#    them, and each later ask finds its answer there), and the second connection is opened when
+#    it is first used.
 # 4. SDL opens the input method as its video starts, before there is a window: that reads the X
 #    locale's files and the compose table, which a first start also compiles. Here it is opened
 #    once a window's first frame has been sent, and the windows made before it get their input
@@ -117,7 +118,11 @@ replace_once(${x11video}
             \"_NET_WM_PING\", \"_NET_WM_WINDOW_OPACITY\", \"_NET_WM_USER_TIME\", \"_NET_ACTIVE_WINDOW\",
             \"_NET_FRAME_EXTENTS\", \"_SDL_WAKEUP\", \"UTF8_STRING\", \"PRIMARY\", \"XdndEnter\",
             \"XdndPosition\", \"XdndStatus\", \"XdndTypeList\", \"XdndActionCopy\", \"XdndDrop\",
-            \"XdndFinished\", \"XdndSelection\", \"XKLAVIER_STATE\"
+            \"XdndFinished\", \"XdndSelection\", \"XKLAVIER_STATE\",
+            /* and those that the set-up and the first window ask for by themselves */
+            \"_NET_SUPPORTING_WM_CHECK\", \"EDID\", \"_NET_WORKAREA\", \"WM_LOCALE_NAME\",
+            \"_NET_WM_PID\", \"_NET_WM_WINDOW_TYPE\", \"_NET_WM_WINDOW_TYPE_NORMAL\",
+            \"_NET_WM_BYPASS_COMPOSITOR\", \"STRING\", \"XdndAware\"
         };
         Atom atoms[SDL_arraysize(names)];
         X11_XInternAtoms(data->display, names, SDL_arraysize(names), False, atoms);
