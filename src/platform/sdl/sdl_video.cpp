@@ -27,18 +27,23 @@ bool isHeadlessDriver(const char* driver) {
     return !(asked && std::strstr(asked, driver));
 }
 
-// Touches every page of a new surface in one call rather than one fault per page, which on a
-// large window is most of the first frame's cost. A system without it just faults as before.
-void populate(SDL_Surface* surface) {
+// Touches every whole page of a new surface's rows top to bottom (not included) in one call
+// rather than one fault per page, which on a large window is most of the first frame's cost. A
+// system without it just faults as before.
+void populateRows(SDL_Surface* surface, int top, int bottom) {
 #ifdef MADV_POPULATE_WRITE
     const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t>(surface->pixels);
-    const uintptr_t end = begin + static_cast<uintptr_t>(surface->pitch) * surface->h;
+    const auto pixels = reinterpret_cast<uintptr_t>(surface->pixels);
+    const auto pitch = static_cast<uintptr_t>(surface->pitch);
+    const uintptr_t begin = pixels + pitch * static_cast<uintptr_t>(top);
+    const uintptr_t end = pixels + pitch * static_cast<uintptr_t>(bottom);
     const uintptr_t first = (begin + page - 1) / page * page;
     if (end > first)
         ::madvise(reinterpret_cast<void*>(first), (end - first) / page * page, MADV_POPULATE_WRITE);
 #else
     (void)surface;
+    (void)top;
+    (void)bottom;
 #endif
 }
 
@@ -125,6 +130,9 @@ bool SdlVideo::open(std::string& reason) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     setIcon();
     x11_ = std::make_unique<X11Window>(window_);
+    firstFrame_ = true;
+    unpopulated_ = false;
+    unwritten_ = false;
     SDL_StartTextInput();
     readRefreshRate();
     pending_.clear();
@@ -278,7 +286,7 @@ bool SdlVideo::fitToSurface() {
     if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ ||
         surface->format->format != surfaceFormat_ || areaW != areaW_ || areaH != areaH_) {
         if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_)
-            populate(surface);
+            unpopulated_ = true;
         surface_ = surface;
         surfaceW_ = surface->w;
         surfaceH_ = surface->h;
@@ -344,15 +352,41 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     // The X server may still be copying the last frame out of the surface.
     if (x11_) x11_->waitUntilFrameCopied();
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return true;
-    if (redrawAll_) {
-        fillBars();
-        convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
+    if (reshow_ && unwritten_) redrawAll_ = true;
+    // The window's first frame, on a surface whose pixel value 0 is the black of its bars: only
+    // the lit rows are written and sent, over the window filled with black by the server. Most
+    // of a first frame's cost is in the pages of the new surface, in the game and in the server
+    // alike, and the dark rows need none of them.
+    const bool litRowsOnly = redrawAll_ && firstFrame_ && x11_ && x11_->canFillWithBlack() &&
+                             surface_->format->BytesPerPixel == 4 && pixelOfColour_[kBlack] == 0;
+    std::array<SDL_Rect, kMostLitBands> bands;
+    int litBands = 0;
+    if (litRowsOnly) {
+        litBands = convertLitRows(bands);
     } else {
-        for (const Rect& r : pending_) convert(r);
+        // The pages that a first frame left untouched are touched at once when it is redrawn.
+        if (unpopulated_ || (redrawAll_ && unwritten_)) populateRows(surface_, 0, surfaceH_);
+        if (redrawAll_) {
+            fillBars();
+            convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
+            unwritten_ = false;
+        } else {
+            for (const Rect& r : pending_) convert(r);
+        }
     }
+    unpopulated_ = false;
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
 
-    if (redrawAll_ || reshow_) {
+    bool sent = true;
+    if (litRowsOnly) {
+        x11_->fillWithBlack();
+        if (litBands > 0)
+            SDL_UpdateWindowSurfaceRects(window_, bands.data(), litBands);
+        else
+            sent = false;  // black throughout: the fill was all of it
+        unwritten_ = true;
+        benchlog::present(0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1);
+    } else if (redrawAll_ || reshow_) {
         SDL_UpdateWindowSurface(window_);
         benchlog::present(0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1);
     } else {
@@ -370,7 +404,8 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
         const Rect all = pending_.bounds();
         benchlog::present(all.x1, all.y1, all.x2, all.y2);
     }
-    if (x11_) x11_->frameSent();
+    if (x11_ && sent) x11_->frameSent();
+    firstFrame_ = false;
     if (holdScreenSaverOff_) {
         SDL_DisableScreenSaver();
         holdScreenSaverOff_ = false;
@@ -382,6 +417,36 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     const int64_t costUs = clock_.nowUs() - nowUs;
     presentCostUs_ = std::max(costUs, presentCostUs_ - presentCostUs_ / 16);
     return true;
+}
+
+// Bands of whole source rows that hold a pixel other than the pixel value 0: each is populated,
+// converted, and becomes one area to send. The rows between them are not touched.
+int SdlVideo::convertLitRows(std::array<SDL_Rect, kMostLitBands>& bands) {
+    uint16_t darkColours = 0;
+    for (int c = 0; c < 16; ++c)
+        if (pixelOfColour_[c] == 0) darkColours |= static_cast<uint16_t>(1u << c);
+    const uint8_t* page = screen_->page(screen_->visualPage());
+    const auto lit = [&](int y) {
+        const uint8_t* row = page + y * ScreenServices::kWidth;
+        for (int x = 0; x < ScreenServices::kWidth; ++x)
+            if (!((darkColours >> (row[x] & 15)) & 1)) return true;
+        return false;
+    };
+    int count = 0;
+    for (int y = 0; y < ScreenServices::kHeight; ++y) {
+        if (!lit(y)) continue;
+        int last = y;
+        while (last + 1 < ScreenServices::kHeight && lit(last + 1)) ++last;
+        const int top = rowStart_[y], bottom = rowStart_[last + 1];
+        if (bottom > top) {
+            populateRows(surface_, top, bottom);
+            convert({0, y, ScreenServices::kWidth - 1, last});
+            bands[count++] = {columnStart_[0], top,
+                              columnStart_[ScreenServices::kWidth] - columnStart_[0], bottom - top};
+        }
+        y = last;
+    }
+    return count;
 }
 
 void SdlVideo::convert(const Rect& r) {

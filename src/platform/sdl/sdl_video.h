@@ -76,6 +76,9 @@ class SdlVideo {
     bool fitToSurface();
     void fillBars();
     void convert(const Rect& r);
+    // The most bands of lit rows a picture can have: every other row lit.
+    static constexpr int kMostLitBands = (ScreenServices::kHeight + 1) / 2;
+    int convertLitRows(std::array<SDL_Rect, kMostLitBands>& bands);
     template <int BytesPerPixel>
     void convertRows(const Rect& r);
     void readRefreshRate();
@@ -105,6 +108,12 @@ class SdlVideo {
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
     bool presented_ = false;
+    // The window's first frame is still to come; the surface has pages never yet touched; parts
+    // of the surface hold no picture (the dark rows and bars of a first frame sent lit rows
+    // only), so that it cannot be shown again as it is.
+    bool firstFrame_ = false;
+    bool unpopulated_ = false;
+    bool unwritten_ = false;
     // Whether the screen saver is still to be held off, at the first picture shown.
     bool holdScreenSaverOff_ = false;
     PresentSlots slots_;

@@ -22,6 +22,10 @@ using ConnectionNumber = int (*)(Display*);
 using PeekEvent = int (*)(Display*, XEvent*);
 using NextEvent = int (*)(Display*, XEvent*);
 using Sync = int (*)(Display*, Bool);
+using SetWindowBackground = int (*)(Display*, Window, unsigned long);
+using SetWindowBackgroundPixmap = int (*)(Display*, Window, Pixmap);
+using ClearWindow = int (*)(Display*, Window);
+using Flush = int (*)(Display*);
 using ShmGetEventBase = int (*)(Display*);
 using ShmQueryExtension = Bool (*)(Display*);
 // The shared-memory extension's report that an image has been copied (XShm.h's ShmCompletion).
@@ -46,6 +50,10 @@ X11Window::X11Window(SDL_Window* window) {
     peekEvent_ = ::dlsym(library, "XPeekEvent");
     nextEvent_ = ::dlsym(library, "XNextEvent");
     sync_ = ::dlsym(library, "XSync");
+    setWindowBackground_ = ::dlsym(library, "XSetWindowBackground");
+    setWindowBackgroundPixmap_ = ::dlsym(library, "XSetWindowBackgroundPixmap");
+    clearWindow_ = ::dlsym(library, "XClearWindow");
+    flush_ = ::dlsym(library, "XFlush");
     void* connectionNumber = ::dlsym(library, "XConnectionNumber");
     // The handle only counted a reference: SDL keeps the library loaded as long as the window.
     ::dlclose(library);
@@ -116,6 +124,23 @@ void X11Window::frameSent() {
     // The last request made is the frame's last piece, the one whose copy the server reports.
     frameRequest_ = NextRequest(static_cast<Display*>(display_)) - 1;
     frameInFlight_ = true;
+#endif
+}
+
+bool X11Window::canFillWithBlack() const {
+    return display_ && setWindowBackground_ && setWindowBackgroundPixmap_ && clearWindow_ && flush_;
+}
+
+void X11Window::fillWithBlack() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!canFillWithBlack()) return;
+    auto* display = static_cast<Display*>(display_);
+    // A background for this one fill only: SDL's window has none, so that the server paints
+    // nothing of its own where the window is uncovered or grows, and the game's frame shows.
+    reinterpret_cast<SetWindowBackground>(setWindowBackground_)(display, window_, 0);
+    reinterpret_cast<ClearWindow>(clearWindow_)(display, window_);
+    reinterpret_cast<SetWindowBackgroundPixmap>(setWindowBackgroundPixmap_)(display, window_, None);
+    reinterpret_cast<Flush>(flush_)(display);
 #endif
 }
 

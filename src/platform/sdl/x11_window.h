@@ -1,7 +1,8 @@
 // What SDL does not tell of a window on X: the size the X server really gives it, whether a
 // window manager runs that would carry out a request for full screen, whether anything waits
 // to be read from the X server, with the connection to wait on, and whether the server has copied
-// the last frame out of the memory it shares with the game. Anywhere else (Wayland, a build
+// the last frame out of the memory it shares with the game; and it has the server fill the
+// window with black. Anywhere else (Wayland, a build
 // without X) it knows nothing and says so.
 #pragma once
 #include <SDL.h>
@@ -35,6 +36,10 @@ class X11Window {
     void waitUntilFrameCopied();
     // Whether the server's report of the last frame's copy may still be to come.
     bool frameInFlight() const { return frameInFlight_; }
+    // Has the X server fill the whole window with the pixel value 0 (black) before the requests
+    // that follow, the window's background then left as SDL made it.
+    bool canFillWithBlack() const;
+    void fillWithBlack();
 
   private:
     // Xlib's types, kept out of this header: its macros clash with ordinary names.
@@ -48,6 +53,10 @@ class X11Window {
     void* peekEvent_ = nullptr;
     void* nextEvent_ = nullptr;
     void* sync_ = nullptr;
+    void* setWindowBackground_ = nullptr;
+    void* setWindowBackgroundPixmap_ = nullptr;
+    void* clearWindow_ = nullptr;
+    void* flush_ = nullptr;
     int connection_ = -1;
     // The event type of the server's report that a frame in shared memory has been copied; -1
     // when the server has no shared memory.
