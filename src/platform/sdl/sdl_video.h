@@ -108,11 +108,10 @@ class SdlVideo {
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
     bool presented_ = false;
-    // The window's first frame is still to come; the surface has pages never yet touched; parts
-    // of the surface hold no picture (the dark rows and bars of a first frame sent lit rows
-    // only), so that it cannot be shown again as it is.
-    bool firstFrame_ = false;
-    bool unpopulated_ = false;
+    bool firstFrame_ = false;   // the window's first frame is still to come
+    bool unpopulated_ = false;  // the surface is new, its pages not yet touched
+    // Parts of the surface hold no picture (the dark rows and the bars of a first frame that
+    // sent its lit rows only): it cannot be shown again as it is.
     bool unwritten_ = false;
     // Whether the screen saver is still to be held off, at the first picture shown.
     bool holdScreenSaverOff_ = false;

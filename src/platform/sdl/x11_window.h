@@ -2,8 +2,7 @@
 // window manager runs that would carry out a request for full screen, whether anything waits
 // to be read from the X server, with the connection to wait on, and whether the server has copied
 // the last frame out of the memory it shares with the game; and it has the server fill the
-// window with black. Anywhere else (Wayland, a build
-// without X) it knows nothing and says so.
+// window with black. Anywhere else (Wayland, a build without X) it knows nothing and says so.
 #pragma once
 #include <SDL.h>
 
