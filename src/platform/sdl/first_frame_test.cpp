@@ -24,7 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int64_t kFirstWaitUs = 20000;
+// The first wait's end, on the program's clock, which starts with the host: time enough to open
+// the window and present, however slow the build.
+constexpr int64_t kFirstWaitUs = 1000000;
 
 // The first window pixel that differs from the picture scaled into the window's width x height
 // with its black bars, or "" when none does.
