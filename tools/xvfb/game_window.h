@@ -5,24 +5,22 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/program.h"
 #include "platform/headless/sim_runner.h"
-#include "platform/palette.h"
 #include "platform/screen_services.h"
 #include "testing/read_file.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
+#include "xvfb/window_picture.h"
 #include "xvfb/xvfb_session.h"
 // Last: Xlib's macros would clash with names in the headers above.
 #include "xvfb/x_client.h"
@@ -50,71 +48,6 @@ inline std::vector<uint8_t> headlessPicture(const std::vector<std::string>& scri
 inline const std::vector<uint8_t>& highScorePicture() {
     static const std::vector<uint8_t> picture = headlessPicture({"wait 300", "key F1", "wait 500"});
     return picture;
-}
-
-// Where the 640x350 picture must stand in a window of the given size, and a description of what
-// is wrong with a picture captured from it (empty when nothing is).
-struct Layout {
-    int windowW, windowH;
-    int pictureX, pictureY, pictureW, pictureH;
-};
-
-inline std::string pictureFault(const WindowPicture& p, const Layout& l) {
-    std::ostringstream fault;
-    if (p.width != l.windowW || p.height != l.windowH) {
-        fault << "window " << p.width << "x" << p.height;
-        return fault.str();
-    }
-    // Where each of the 640 columns and 350 rows begins: within one such block, one colour.
-    std::vector<bool> columnStarts(p.width + 1, false), rowStarts(p.height + 1, false);
-    for (int x = 0; x <= 640; ++x) columnStarts[l.pictureX + x * l.pictureW / 640] = true;
-    for (int y = 0; y <= 350; ++y) rowStarts[l.pictureY + y * l.pictureH / 350] = true;
-    bool anyLit = false;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t c = p.at(x, y);
-            const bool inside = x >= l.pictureX && x < l.pictureX + l.pictureW && y >= l.pictureY &&
-                                y < l.pictureY + l.pictureH;
-            if (!inside) {
-                if (c == 0) continue;
-                fault << "bar pixel " << x << "," << y << " is lit";
-                return fault.str();
-            }
-            anyLit |= c != 0;
-            if (std::find(kPaletteRgb.begin(), kPaletteRgb.end(), c) == kPaletteRgb.end()) {
-                fault << "pixel " << x << "," << y << " is " << std::hex << c
-                      << ", no palette colour";
-                return fault.str();
-            }
-            if ((!columnStarts[x] && c != p.at(x - 1, y)) ||
-                (!rowStarts[y] && c != p.at(x, y - 1))) {
-                fault << "pixel " << x << "," << y << " differs within its block";
-                return fault.str();
-            }
-        }
-    }
-    if (!anyLit) return "the picture is black";
-    return "";
-}
-
-// Where a window laid out as l differs from the picture, or "" when it shows it block for block.
-inline std::string mismatch(const WindowPicture& p, const std::vector<uint8_t>& expected,
-                            const Layout& l = {1280, 960, 0, 0, 1280, 960}) {
-    if (p.width != l.windowW || p.height != l.windowH)
-        return "window " + std::to_string(p.width) + "x" + std::to_string(p.height);
-    for (int y = 0; y < ScreenServices::kHeight; ++y) {
-        for (int x = 0; x < ScreenServices::kWidth; ++x) {
-            const uint32_t want = kPaletteRgb[expected[y * ScreenServices::kWidth + x]];
-            const uint32_t got = p.at(l.pictureX + x * l.pictureW / ScreenServices::kWidth,
-                                      l.pictureY + y * l.pictureH / ScreenServices::kHeight);
-            if (got != want) {
-                std::ostringstream out;
-                out << "pixel " << x << "," << y << ": " << std::hex << got << " for " << want;
-                return out.str();
-            }
-        }
-    }
-    return "";
 }
 
 // A test with its own X server; the X tools are installed with the test packages, so their

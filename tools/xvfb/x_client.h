@@ -13,15 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace morvex::testing {
+#include "xvfb/window_picture.h"
 
-// The pixels of a window, 0xRRGGBB each, row by row.
-struct WindowPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
+namespace morvex::testing {
 
 class XClient {
   public:
