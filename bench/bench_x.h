@@ -20,7 +20,8 @@ namespace morvex::bench {
 // Xvfb with a black root, so that the first thing a game paints stands out.
 class XServer : public testing::XvfbServer {
   public:
-    explicit XServer(const std::string& screen = "1280x1024x24") : XvfbServer(screen, true) {}
+    explicit XServer(const std::string& screen = "1280x1024x24")
+        : XvfbServer(screen, Root::Black) {}
 };
 
 // A change of the screen: the damaged rectangle and when this client learnt of it.

@@ -109,10 +109,11 @@ class ChildProcess {
 // Xvfb on a display number of its own choosing, so that servers running side by side never meet.
 class XvfbServer {
   public:
-    // blackRoot: a black root window (-br), so that the first thing a program paints stands out;
-    // whiteRoot: a white one (-wr), which shows wherever a window is left unpainted.
-    explicit XvfbServer(const std::string& screen = "1280x1024x24", bool blackRoot = false,
-                        bool whiteRoot = false) {
+    // The root window's background: the server's own; black (-br), so that the first thing a
+    // program paints stands out; or white (-wr), which shows wherever a window is left unpainted.
+    enum class Root { Default, Black, White };
+
+    explicit XvfbServer(const std::string& screen = "1280x1024x24", Root root = Root::Default) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -124,8 +125,8 @@ class XvfbServer {
             const std::string fd = std::to_string(fds[1]);
             std::vector<const char*> args = {"Xvfb", "-displayfd",   fd.c_str(),  "-screen",
                                              "0",    screen.c_str(), "-nolisten", "tcp"};
-            if (blackRoot) args.push_back("-br");
-            if (whiteRoot) args.push_back("-wr");
+            if (root == Root::Black) args.push_back("-br");
+            if (root == Root::White) args.push_back("-wr");
             args.push_back(nullptr);
             ::execvp(args[0], const_cast<char* const*>(args.data()));
             ::_exit(127);

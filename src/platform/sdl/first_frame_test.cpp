@@ -31,7 +31,7 @@ constexpr int64_t kFirstWaitUs = 1000000;
 TEST(FirstFrame, ShowsTheWholePictureItsDarkRowsIncluded) {
     ASSERT_TRUE(testing::programInstalled("Xvfb")) << "Xvfb is not installed";
     // A white root window shows wherever the frame leaves the window bare.
-    testing::XvfbServer server("1280x1024x24", false, true);
+    testing::XvfbServer server("1280x1024x24", testing::XvfbServer::Root::White);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", server.display().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
