@@ -444,7 +444,7 @@ int SdlVideo::convertLitRows(std::array<SDL_Rect, kMostLitBands>& bands) {
             bands[count++] = {columnStart_[0], top,
                               columnStart_[ScreenServices::kWidth] - columnStart_[0], bottom - top};
         }
-        y = last;
+        y = last + 1;  // dark, as the band ends before it: not looked at again
     }
     return count;
 }
