@@ -21,15 +21,21 @@
 #    once a window's first frame has been sent, and the windows made before it get their input
 #    contexts then. Until then a key types its character without composing.
 
+# Where the file's text holds what, which it must hold exactly once.
+function(find_once file text what out)
+  string(FIND "${text}" "${what}" at)
+  string(FIND "${text}" "${what}" last REVERSE)
+  if(at EQUAL -1 OR NOT at EQUAL last)
+    message(FATAL_ERROR "${file}: the text to change is not there exactly once:\n${what}")
+  endif()
+  set(${out} ${at} PARENT_SCOPE)
+endfunction()
+
 # Takes the text from the one place where begin is found up to the next end (not included) out of
 # the file, and gives it back in out.
 function(take_out_once file begin end out)
   file(READ "${file}" text)
-  string(FIND "${text}" "${begin}" at)
-  string(FIND "${text}" "${begin}" last REVERSE)
-  if(at EQUAL -1 OR NOT at EQUAL last)
-    message(FATAL_ERROR "${file}: the text to take out is not there exactly once:\n${begin}")
-  endif()
+  find_once("${file}" "${text}" "${begin}" at)
   string(SUBSTRING "${text}" ${at} -1 rest)
   string(FIND "${rest}" "${end}" length)
   if(length EQUAL -1)
@@ -49,11 +55,7 @@ function(replace_once file old new)
   if(NOT done EQUAL -1)
     return()
   endif()
-  string(FIND "${text}" "${old}" at)
-  string(FIND "${text}" "${old}" last REVERSE)
-  if(at EQUAL -1 OR NOT at EQUAL last)
-    message(FATAL_ERROR "${file}: the text to change is not there exactly once:\n${old}")
-  endif()
+  find_once("${file}" "${text}" "${old}" at)
   string(REPLACE "${old}" "${new}" text "${text}")
   file(WRITE "${file}" "${text}")
 endfunction()
