@@ -170,7 +170,17 @@ class Report {
              << "% of a core at the options screen's 77 frames a second and "
              << spread("cpu.floor.hazards.pct", 2)
              << "% at the 36 deadlines a second of both hazards: the floor under those two "
-                "figures on this machine.\n";
+                "figures on this machine. The least X program that shows what the game showed "
+                "(the areas of the game's window that the X server reported changed, "
+             << figure("cpu.xfloor.options.fps", 1)
+             << " presents a second on the options screen, sent again from shared memory into a "
+                "window of the same size at the same moments, each copy awaited, each area filled "
+                "with one value instead of converted, sleeping as the game sleeps; "
+                "bench/x_floor.h) costs "
+             << spread("cpu.xfloor.options.pct", 2) << "% on the options screen, "
+             << spread("cpu.xfloor.large.pct", 2) << "% at 2560x2048 and "
+             << spread("cpu.xfloor.hazards.pct", 2)
+             << "% with both hazards on: the floor with the X work in it.\n";
     }
 
     // The main figures of an earlier run beside this run's; nothing without an earlier run.

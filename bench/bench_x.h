@@ -24,6 +24,13 @@ class XServer : public testing::XvfbServer {
         : XvfbServer(screen, Root::Black) {}
 };
 
+// Points function at the library's function of that name; false when it has none.
+template <typename F>
+bool loadSymbol(void* library, F& function, const char* name) {
+    function = reinterpret_cast<F>(::dlsym(library, name));
+    return function != nullptr;
+}
+
 // A change of the screen: the damaged rectangle and when this client learnt of it.
 struct Damage {
     int64_t seenUs = 0;
@@ -37,20 +44,21 @@ class XWatcher {
         damage_ = ::dlopen("libXdamage.so.1", RTLD_NOW | RTLD_LOCAL);
         xtest_ = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
         if (!x11_ || !damage_ || !xtest_) return;
-        bool ok = load(x11_, openDisplay_, "XOpenDisplay") &&
-                  load(x11_, closeDisplay_, "XCloseDisplay") && load(x11_, flush_, "XFlush") &&
-                  load(x11_, pending_, "XPending") && load(x11_, nextEvent_, "XNextEvent") &&
-                  load(x11_, getImage_, "XGetImage") && load(x11_, sync_, "XSync") &&
-                  load(x11_, queryTree_, "XQueryTree") && load(x11_, free_, "XFree") &&
-                  load(x11_, getAttributes_, "XGetWindowAttributes") &&
-                  load(x11_, stringToKeysym_, "XStringToKeysym") &&
-                  load(x11_, keysymToKeycode_, "XKeysymToKeycode") &&
-                  load(x11_, setErrorHandler_, "XSetErrorHandler") &&
-                  load(damage_, damageQuery_, "XDamageQueryExtension") &&
-                  load(damage_, damageCreate_, "XDamageCreate") &&
-                  load(xtest_, fakeKey_, "XTestFakeKeyEvent") &&
-                  load(xtest_, fakeMotion_, "XTestFakeMotionEvent") &&
-                  load(xtest_, fakeButton_, "XTestFakeButtonEvent");
+        bool ok = loadSymbol(x11_, openDisplay_, "XOpenDisplay") &&
+                  loadSymbol(x11_, closeDisplay_, "XCloseDisplay") &&
+                  loadSymbol(x11_, flush_, "XFlush") && loadSymbol(x11_, pending_, "XPending") &&
+                  loadSymbol(x11_, nextEvent_, "XNextEvent") &&
+                  loadSymbol(x11_, getImage_, "XGetImage") && loadSymbol(x11_, sync_, "XSync") &&
+                  loadSymbol(x11_, queryTree_, "XQueryTree") && loadSymbol(x11_, free_, "XFree") &&
+                  loadSymbol(x11_, getAttributes_, "XGetWindowAttributes") &&
+                  loadSymbol(x11_, stringToKeysym_, "XStringToKeysym") &&
+                  loadSymbol(x11_, keysymToKeycode_, "XKeysymToKeycode") &&
+                  loadSymbol(x11_, setErrorHandler_, "XSetErrorHandler") &&
+                  loadSymbol(damage_, damageQuery_, "XDamageQueryExtension") &&
+                  loadSymbol(damage_, damageCreate_, "XDamageCreate") &&
+                  loadSymbol(xtest_, fakeKey_, "XTestFakeKeyEvent") &&
+                  loadSymbol(xtest_, fakeMotion_, "XTestFakeMotionEvent") &&
+                  loadSymbol(xtest_, fakeButton_, "XTestFakeButtonEvent");
         if (!ok) return;
         // A window that goes away while it is looked at is no reason to stop the benchmark.
         setErrorHandler_([](Display*, XErrorEvent*) { return 0; });
@@ -192,12 +200,6 @@ class XWatcher {
         XRectangle area;
         XRectangle geometry;
     };
-
-    template <typename F>
-    static bool load(void* library, F& function, const char* name) {
-        function = reinterpret_cast<F>(::dlsym(library, name));
-        return function != nullptr;
-    }
 
     void* x11_ = nullptr;
     void* damage_ = nullptr;

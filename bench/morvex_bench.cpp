@@ -40,6 +40,7 @@
 #include "testing/temp_dir.h"
 #include "tone_steps.h"
 #include "waker.h"
+#include "x_floor.h"
 
 namespace morvex::bench {
 namespace {
@@ -306,9 +307,26 @@ bool xdotool(const XServer& server, const std::string& arguments) {
 
 // The options screen on a screen of 2560x2048, the game started in full screen (without a window
 // manager it covers the screen itself): its CPU and its peak memory there.
+// How long the game's frames are recorded for the least X program that shows them.
+constexpr int64_t kFloorRecordingUs = 4000000;
+
+// What the least X program that shows the script's frames costs, on the server the game used
+// (x_floor.h); the game has gone.
+double xFloorPercent(const Options& options, const XServer& server, const ScratchDir& scratch,
+                     const std::string& gameDir, const FloorScript& script) {
+    if (script.frames.empty()) return NAN;
+    const std::string path = scratch.file("floor-" + script.screen);
+    writeScript(path, script);
+    Process floor({options.self, "--x-floor", path}, gameDir, {{"DISPLAY", server.display()}},
+                  scratch.file("out"), scratch.file("err"));
+    sleepMs(1000);
+    return cpuPercentOver(floor, 10);
+}
+
 void measureLargeWindow(const Options& options, const std::string& gameDir,
                         const ScratchDir& scratch, std::vector<double>& cpu,
-                        std::vector<double>& kb, std::vector<double>& pixels) {
+                        std::vector<double>& kb, std::vector<double>& pixels,
+                        std::vector<double>& floor) {
     XServer server("2560x2048x24");
     XWatcher x(server.display());
     if (!x.ready()) return;
@@ -324,6 +342,9 @@ void measureLargeWindow(const Options& options, const std::string& gameDir,
     cpu.push_back(cpuPercentOver(game, 10));
     kb.push_back(static_cast<double>(game.peakResidentKb()));
     pixels.push_back(static_cast<double>(w.width) * w.height);
+    const FloorScript script = recordFrames(x, w, "options", kFloorRecordingUs);
+    game.stop();
+    floor.push_back(xFloorPercent(options, server, scratch, gameDir, script));
 }
 
 // The options screen of a minimised window, under a window manager that minimises it (openbox):
@@ -360,23 +381,26 @@ void measureCpu(const Options& options, Figures& figures) {
                       effectsDir = scratch.dir("effects");
     std::vector<double> options10, fall, effects, menu, play, gameKb, effectsKb, peerKb,
         peerPlaying, optionsKb, hazards, large, largeKb, largePixels, minimised, minimisedProven,
-        floorOptions, floorHazards;
+        floorOptions, floorHazards, xFloorOptions, xFloorHazards, xFloorLarge, optionsFps;
     // The game started in its directory and, once its window shows, the pointer on the window
     // for a second; then measured. Nothing when no window comes.
-    const auto withGame = [&](const std::function<void(Process&)>& measure) {
-        const auto before = x.windows();
-        Process game({options.game}, gameDir, gameEnvironment(server, gameDir), scratch.file("out"),
-                     scratch.file("err"));
-        XWatcher::Window w;
-        if (!waitForWindow(x, before, w)) return;
-        x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
-        sleepMs(1000);
-        measure(game);
-    };
+    const auto withGame =
+        [&](const std::function<void(Process&, const XWatcher::Window&)>& measure) {
+            const auto before = x.windows();
+            Process game({options.game}, gameDir, gameEnvironment(server, gameDir),
+                         scratch.file("out"), scratch.file("err"));
+            XWatcher::Window w;
+            if (!waitForWindow(x, before, w)) return;
+            x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+            sleepMs(1000);
+            measure(game, w);
+        };
     for (int round = 0; round < options.rounds; ++round) {
-        withGame([&](Process& game) {
+        FloorScript optionsFrames, hazardsFrames;
+        withGame([&](Process& game, const XWatcher::Window& w) {
             options10.push_back(cpuPercentOver(game, 10));
             optionsKb.push_back(static_cast<double>(game.peakResidentKb()));
+            optionsFrames = recordFrames(x, w, "options", kFloorRecordingUs);
             x.tap("Return");
             sleepMs(1000);
             fall.push_back(cpuPercentOver(game, 10));
@@ -384,14 +408,20 @@ void measureCpu(const Options& options, Figures& figures) {
         });
         // Both hazards on: the pointer down six rows to the amoeba, Space (Easy), one row on to
         // the appearing blocks, Space (Some); a game, and its first piece left to fall.
-        withGame([&](Process& game) {
+        withGame([&](Process& game, const XWatcher::Window& w) {
             tapKeys(x,
                     {"Down", "Down", "Down", "Down", "Down", "Down", "space", "Down", "space",
                      "Return"},
                     100);
             sleepMs(1000);
             hazards.push_back(cpuPercentOver(game, 10));
+            hazardsFrames = recordFrames(x, w, "hazards", kFloorRecordingUs);
         });
+        // The least X program that shows what the game showed there, once the game has gone.
+        xFloorOptions.push_back(xFloorPercent(options, server, scratch, gameDir, optionsFrames));
+        optionsFps.push_back(static_cast<double>(optionsFrames.frames.size()) * 1e6 /
+                             static_cast<double>(kFloorRecordingUs));
+        xFloorHazards.push_back(xFloorPercent(options, server, scratch, gameDir, hazardsFrames));
         // The wakings alone, at the moments of the options screen's and the hazards' waits.
         for (const auto& [screen, cpu] :
              {std::pair{"options", &floorOptions}, std::pair{"hazards", &floorHazards}}) {
@@ -400,7 +430,7 @@ void measureCpu(const Options& options, Figures& figures) {
             sleepMs(1000);
             cpu->push_back(cpuPercentOver(waker, 10));
         }
-        measureLargeWindow(options, gameDir, scratch, large, largeKb, largePixels);
+        measureLargeWindow(options, gameDir, scratch, large, largeKb, largePixels, xFloorLarge);
         measureMinimised(options, gameDir, scratch, minimised, minimisedProven);
         {
             const auto before = x.windows();
@@ -463,6 +493,10 @@ void measureCpu(const Options& options, Figures& figures) {
     putSpread(figures, "cpu.game.minimised.pct", minimised);
     putSpread(figures, "cpu.floor.options.pct", floorOptions);
     putSpread(figures, "cpu.floor.hazards.pct", floorHazards);
+    putSpread(figures, "cpu.xfloor.options.pct", xFloorOptions);
+    putSpread(figures, "cpu.xfloor.hazards.pct", xFloorHazards);
+    putSpread(figures, "cpu.xfloor.large.pct", xFloorLarge);
+    putSpread(figures, "cpu.xfloor.options.fps", optionsFps);
     figures["cpu.game.minimised.proven"] =
         static_cast<double>(std::count(minimisedProven.begin(), minimisedProven.end(), 1.0));
     // What a window pixel costs: the peaks of the options screen at the two sizes, apart, over
@@ -896,6 +930,7 @@ int main(int argc, char** argv) {
         if (schedule.atUs.empty()) return 2;
         wakeForEver(schedule);
     }
+    if (argc == 3 && std::string(argv[1]) == "--x-floor") return showForEver(readScript(argv[2]));
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: see the top of bench/morvex_bench.cpp\n");
