@@ -18,8 +18,16 @@ constexpr int64_t kRestAfterUs = 2000000;
 
 }  // namespace
 
-SdlAudio::SdlAudio(const MonotonicClock& clock, int volumePercent)
-    : clock_(clock), stream_(toneAmplitudeOf(volumePercent)) {}
+AudioDeviceCalls AudioDeviceCalls::sdl() {
+    return {[](const SDL_AudioSpec& wanted) {
+                SDL_AudioSpec obtained{};
+                return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+            },
+            [](SDL_AudioDeviceID device) { SDL_CloseAudioDevice(device); }};
+}
+
+SdlAudio::SdlAudio(const MonotonicClock& clock, int volumePercent, AudioDeviceCalls calls)
+    : clock_(clock), calls_(std::move(calls)), stream_(toneAmplitudeOf(volumePercent)) {}
 
 void SdlAudio::open() {
     if (opened_) return;
@@ -33,6 +41,8 @@ void SdlAudio::open() {
 }
 
 void SdlAudio::openDevice() {
+    // One device call at a time: a new device opens once the last one has closed.
+    finishClosing();
     SDL_AudioSpec wanted{};
     wanted.freq = kToneSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -40,9 +50,12 @@ void SdlAudio::openDevice() {
     wanted.samples = kBufferSamples;
     wanted.callback = &SdlAudio::fillBuffer;
     wanted.userdata = this;
-    SDL_AudioSpec obtained{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    device_ = calls_.open(wanted);
     if (device_ != 0) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void SdlAudio::finishClosing() {
+    if (closing_.joinable()) closing_.join();
 }
 
 void SdlAudio::setPaused(bool paused) {
@@ -51,7 +64,8 @@ void SdlAudio::setPaused(bool paused) {
 }
 
 SdlAudio::~SdlAudio() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    finishClosing();
+    if (device_ != 0) calls_.close(device_);
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -60,7 +74,9 @@ void SdlAudio::setTone(int64_t atUs, int hz) {
     if (hz > 0) open();
     if (resting_ && hz > 0) {
         // The stream ties its clock to the program's anew at the device's first buffer, so
-        // that the tone sounds the fixed latency after its stamp, as it would have.
+        // that the tone sounds the fixed latency after its stamp, as it would have; the buffer
+        // is the new device's, once the old one can ask for none.
+        finishClosing();
         stream_.wake();
         openDevice();
         resting_ = false;
@@ -82,7 +98,9 @@ void SdlAudio::restIfQuiet(int64_t nowUs) {
 
 void SdlAudio::restIfSilent() {
     if (device_ == 0 || lastHz_ != 0 || !stream_.silent()) return;
-    SDL_CloseAudioDevice(device_);
+    // SDL's close waits for its sound thread to end, and then as long again as two buffers take
+    // to play, for them to drain: 40 to 60 ms, which would hold the picture and the keys.
+    closing_ = std::thread(calls_.close, device_);
     device_ = 0;
     resting_ = true;
 }

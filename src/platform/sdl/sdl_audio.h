@@ -5,16 +5,26 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/tone_stream.h"
 
 namespace morvex {
 
+// The calls that open and close a sound device: SDL's own, or a test's.
+struct AudioDeviceCalls {
+    std::function<SDL_AudioDeviceID(const SDL_AudioSpec& wanted)> open;
+    std::function<void(SDL_AudioDeviceID device)> close;
+    static AudioDeviceCalls sdl();
+};
+
 class SdlAudio {
   public:
     // volumePercent: of full scale, 0..100.
-    SdlAudio(const MonotonicClock& clock, int volumePercent);
+    SdlAudio(const MonotonicClock& clock, int volumePercent,
+             AudioDeviceCalls calls = AudioDeviceCalls::sdl());
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -27,14 +37,19 @@ class SdlAudio {
     void setPaused(bool paused);
     // Lets the device rest once nothing has sounded for a while as of nowUs.
     void restIfQuiet(int64_t nowUs);
-    // Lets the device rest now if nothing sounds.
+    // Lets the device rest now if nothing sounds. The device closes meanwhile, on a thread of
+    // its own: the game does not wait for it.
     void restIfSilent();
 
   private:
     void openDevice();
+    // Returns once a device that was resting has closed.
+    void finishClosing();
     static void SDLCALL fillBuffer(void* self, Uint8* stream, int length);
 
     const MonotonicClock& clock_;
+    AudioDeviceCalls calls_;
+    std::thread closing_;  // the close of a resting device, while it lasts
     bool opened_ = false;  // opening was tried
     bool initialised_ = false;
     bool paused_ = false;
