@@ -305,8 +305,6 @@ bool xdotool(const XServer& server, const std::string& arguments) {
     return std::system(command.c_str()) == 0;
 }
 
-// The options screen on a screen of 2560x2048, the game started in full screen (without a window
-// manager it covers the screen itself): its CPU and its peak memory there.
 // How long the game's frames are recorded for the least X program that shows them.
 constexpr int64_t kFloorRecordingUs = 4000000;
 
@@ -323,6 +321,9 @@ double xFloorPercent(const Options& options, const XServer& server, const Scratc
     return cpuPercentOver(floor, 10);
 }
 
+// The options screen on a screen of 2560x2048, the game started in full screen (without a window
+// manager it covers the screen itself): its CPU and its peak memory there, and the floor with the
+// X work in it for its frames.
 void measureLargeWindow(const Options& options, const std::string& gameDir,
                         const ScratchDir& scratch, std::vector<double>& cpu,
                         std::vector<double>& kb, std::vector<double>& pixels,
