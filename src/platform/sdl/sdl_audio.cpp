@@ -41,8 +41,6 @@ void SdlAudio::open() {
 }
 
 void SdlAudio::openDevice() {
-    // One device call at a time: a new device opens once the last one has closed.
-    finishClosing();
     SDL_AudioSpec wanted{};
     wanted.freq = kToneSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -75,7 +73,8 @@ void SdlAudio::setTone(int64_t atUs, int hz) {
     if (resting_ && hz > 0) {
         // The stream ties its clock to the program's anew at the device's first buffer, so
         // that the tone sounds the fixed latency after its stamp, as it would have; the buffer
-        // is the new device's, once the old one can ask for none.
+        // is the new device's, once the old one can ask for none. One device call at a time:
+        // the new device opens once the old one has closed.
         finishClosing();
         stream_.wake();
         openDevice();
