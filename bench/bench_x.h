@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_process.h"
+#include "xvfb/load_symbol.h"
 
 namespace morvex::bench {
 
@@ -24,12 +25,7 @@ class XServer : public testing::XvfbServer {
         : XvfbServer(screen, Root::Black) {}
 };
 
-// Points function at the library's function of that name; false when it has none.
-template <typename F>
-bool loadSymbol(void* library, F& function, const char* name) {
-    function = reinterpret_cast<F>(::dlsym(library, name));
-    return function != nullptr;
-}
+using testing::loadSymbol;
 
 // A change of the screen: the damaged rectangle and when this client learnt of it.
 struct Damage {

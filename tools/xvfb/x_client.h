@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "xvfb/load_symbol.h"
 #include "xvfb/window_picture.h"
 
 namespace morvex::testing {
@@ -189,8 +190,7 @@ class XClient {
 
     template <typename F>
     bool load(F& function, const char* name) {
-        function = reinterpret_cast<F>(::dlsym(library_, name));
-        return function != nullptr;
+        return loadSymbol(library_, function, name);
     }
 
     void* library_ = nullptr;
