@@ -207,6 +207,15 @@ bool waitForWindow(XWatcher& x, const std::vector<XWatcher::Window>& before,
     return false;
 }
 
+// Waits for the process's window as waitForWindow does and puts the pointer on its middle:
+// without a window manager the keyboard goes to the window under the pointer.
+bool waitForWindowUnderPointer(XWatcher& x, const std::vector<XWatcher::Window>& before,
+                               XWatcher::Window& found) {
+    if (!waitForWindow(x, before, found)) return false;
+    x.pointTo(found.x + found.width / 2, found.y + found.height / 2);
+    return true;
+}
+
 // Process start to the first change of the screen that is not black.
 double firstPaintMs(XWatcher& x, const Process& process, int timeoutMs = 10000) {
     const int64_t until = monotonicUs() + timeoutMs * 1000LL;
@@ -391,8 +400,7 @@ void measureCpu(const Options& options, Figures& figures) {
             Process game({options.game}, gameDir, gameEnvironment(server, gameDir),
                          scratch.file("out"), scratch.file("err"));
             XWatcher::Window w;
-            if (!waitForWindow(x, before, w)) return;
-            x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+            if (!waitForWindowUnderPointer(x, before, w)) return;
             sleepMs(1000);
             measure(game, w);
         };
@@ -563,8 +571,7 @@ void measureLatency(const Options& options, Figures& figures) {
     Process game({options.loggedGame}, gameDir, gameEnvironment(server, gameDir),
                  scratch.file("out"), scratch.file("log"));
     XWatcher::Window w;
-    if (!waitForWindow(x, before, w)) return;
-    x.pointTo(w.x + w.width / 2, w.y + w.height / 2);
+    if (!waitForWindowUnderPointer(x, before, w)) return;
     sleepMs(1000);
     // Presses at irregular gaps, so that they fall on every phase of the frames.
     std::mt19937 random(12345);
@@ -680,8 +687,7 @@ void measureFallTiming(const Options& options, Figures& figures) {
             std::vector<std::string>{options.loggedGame}, dir, gameEnvironment(*run.server, dir),
             scratch.file(name + ".out"), scratch.file(name + ".log"));
         XWatcher::Window w;
-        if (!waitForWindow(*run.x, before, w)) return;
-        run.x->pointTo(w.x + w.width / 2, w.y + w.height / 2);
+        if (!waitForWindowUnderPointer(*run.x, before, w)) return;
     }
     sleepMs(1000);
     // Level 9: the pointer to "Starting level:", nine presses of Space.
