@@ -16,7 +16,7 @@
 #include "app/main_loop.h"
 #include "app/program.h"
 #include "platform/palette.h"
-#include "platform/sdl/sdl_host.h"
+#include "hosts/window/sdl_host.h"
 #include "platform/tone_change.h"
 #include "play/row_completion.h"
 #include "playfield/cell_geometry.h"

@@ -64,15 +64,8 @@ plays with the keyboard or a game controller, in a window or full screen.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The Depends come from dpkg-shlibdeps: SDL and what else the game links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(NOT MORVEX_SYSTEM_SDL)
-  # The game's own SDL opens these when it starts (the X client libraries) or when it first sounds
-  # (PulseAudio, else ALSA), so the linker does not see them; controllers are found through udev,
-  # the screen saver is held off through D-Bus where they are there.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libx11-6, libxext6, libxcursor1, libxi6, libxfixes3, libxrandr2, libxss1, libpulse0 | libasound2")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libudev1, libdbus-1-3")
-endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -3,8 +3,9 @@
 //   screens do not include each other; the program object and its records (app/program.h,
 //   app/records.h) are the one thing of app that every game layer above the platform may include;
 //   the platform includes nothing of the game;
-// - the hosts (platform/sdl, platform/headless, platform/web) sit on top of the game, and no
-//   game file includes a host; only the SDL host includes SDL, only the web host emscripten;
+// - the hosts (src/hosts/window, headless, web, and what they share in src/hosts/shared) sit on top
+//   of the game, and no game file includes a host; only the window host includes SDL, only the
+//   web host emscripten; the shared folder includes no host of its own;
 // - test support (src/testing, *_test_support.h) is for tests, tools and benchmarks alone;
 // - a game source file has a header of its own name and includes it first.
 // Tools and benchmarks may include anything but SDL and emscripten.
@@ -44,10 +45,11 @@ std::vector<Include> includesOf(const fs::path& file) {
 }
 
 // The part of the tree a file belongs to, by its path from the top: "platform", "playfield",
-// "play", "screens", "app", "host:sdl", "host:headless", "host:web", "testing", "tools".
+// "play", "screens", "app", "host:window", "host:headless", "host:web",
+// "host:shared", "testing", "tools".
 std::string partOf(const std::string& path) {
-    for (const char* host : {"sdl", "headless", "web"})
-        if (path.rfind(std::string("src/platform/") + host + "/", 0) == 0)
+    for (const char* host : {"window", "headless", "web", "shared"})
+        if (path.rfind(std::string("src/hosts/") + host + "/", 0) == 0)
             return std::string("host:") + host;
     for (const char* layer : {"platform", "playfield", "play", "screens", "app", "testing"})
         if (path.rfind(std::string("src/") + layer + "/", 0) == 0) return layer;
@@ -73,7 +75,7 @@ std::optional<std::string> brokenRule(const std::string& path, const Include& in
     const std::string from = partOf(path);
     const bool sdl = inc.target.rfind("SDL", 0) == 0;
     const bool web = inc.target.rfind("emscripten", 0) == 0;
-    if (sdl && from != "host:sdl") return "only the SDL host includes SDL";
+    if (sdl && from != "host:window") return "only the window host includes SDL";
     if (web && from != "host:web") return "only the web host includes emscripten";
     if (inc.angled) return std::nullopt;
     const std::string to = partOf("src/" + inc.target);
@@ -83,6 +85,8 @@ std::optional<std::string> brokenRule(const std::string& path, const Include& in
     if (to == "testing" || inc.target.find("_test_support.h") != std::string::npos)
         return fromGame && !isTest(path) ? std::optional<std::string>("test support is for tests")
                                          : std::nullopt;
+    if (from == "host:shared" && to.rfind("host:", 0) == 0 && to != "host:shared")
+        return std::optional<std::string>("what the hosts share includes no host");
     if (!fromGame) return std::nullopt;  // hosts, tools and benchmarks see the whole game
     if (to.rfind("host:", 0) == 0)
         return isTest(path) && to == "host:headless"
@@ -144,13 +148,17 @@ TEST(Layers, TheRulesRefuseWhatTheyShould) {
         {"src/play/turn_loop.cpp", "screens/options_screen.h", false, false},
         {"src/screens/spinners.cpp", "play/amoeba.h", false, false},
         {"src/app/main_loop.cpp", "screens/options_screen.h", false, true},
-        {"src/app/main_loop.cpp", "platform/headless/headless_host.h", false, false},
-        {"src/play/amoeba_test.cpp", "platform/headless/headless_host.h", false, true},
+        {"src/app/main_loop.cpp", "hosts/headless/headless_host.h", false, false},
+        {"src/play/amoeba_test.cpp", "hosts/headless/headless_host.h", false, true},
         {"src/play/amoeba.cpp", "testing/temp_dir.h", false, false},
         {"src/platform/screen_services.cpp", "SDL.h", true, false},
-        {"src/platform/sdl/sdl_video.cpp", "SDL.h", true, true},
-        {"src/platform/headless/sim_runner.cpp", "app/main_loop.h", false, true},
-        {"src/platform/sdl/sdl_host.cpp", "emscripten.h", true, false},
+        {"src/hosts/window/sdl_video.cpp", "SDL.h", true, true},
+        {"src/hosts/shared/program_timeline.cpp", "SDL.h", true, false},
+        {"src/hosts/shared/key_repeat.cpp", "hosts/window/sdl_host.h", false, false},
+        {"src/hosts/shared/key_repeat.cpp", "hosts/shared/desktop_settings.h", false, true},
+        {"src/platform/pc_keyboard.cpp", "hosts/shared/key_repeat.h", false, false},
+        {"src/hosts/headless/sim_runner.cpp", "app/main_loop.h", false, true},
+        {"src/hosts/window/sdl_host.cpp", "emscripten.h", true, false},
         {"tools/bot/game_bot.cpp", "screens/high_score_file.h", false, true},
         {"bench/effects_bench.cpp", "SDL.h", true, false},
     };

@@ -7,7 +7,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/program_exit.h"
 #include "testing/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/console_services.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/program_exit.h"
 #include "testing/faulty_system_calls.h"
 #include "testing/read_file.h"

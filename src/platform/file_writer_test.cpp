@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/console_services.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/program_exit.h"
 #include "testing/child_process_as.h"
 #include "testing/faulty_system_calls.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/palette.h"
 #include "play/play_test_support.h"
 #include "play/row_completion.h"

@@ -12,7 +12,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/palette.h"
 #include "play/play_test_support.h"
 #include "play/turn_loop.h"

@@ -10,7 +10,7 @@
 
 #include "app/program.h"
 #include "platform/console_services.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/tone_change.h"
 #include "playfield/cell_geometry.h"
 #include "testing/temp_dir.h"

@@ -12,7 +12,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/sim_runner.h"
 #include "play/amoeba.h"
 #include "play/appearing_blocks.h"
 #include "play/play_test_support.h"

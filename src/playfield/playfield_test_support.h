@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/piece_catalogue.h"
 #include "testing/temp_dir.h"

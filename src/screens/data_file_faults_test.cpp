@@ -17,7 +17,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/program_exit.h"
 #include "screens/high_score_file.h"
 #include "screens/high_score_screen.h"

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/sim_runner.h"
 #include "platform/program_exit.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"

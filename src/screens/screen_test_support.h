@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/sim_runner.h"
 #include "testing/temp_dir.h"
 
 namespace morvex::testing {

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/sim_runner.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"
 #include "testing/read_file.h"

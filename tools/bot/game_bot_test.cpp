@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/sim_runner.h"
 #include "soak.h"
 #include "testing/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/sim_runner.h"
 #include "play_rules.h"
 #include "screen_kind.h"
 #include "screens/high_score_file.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/sim_runner.h"
 
 namespace morvex::bot {
 

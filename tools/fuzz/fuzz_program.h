@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/memory_files.h"
 
 namespace morvex::fuzz {

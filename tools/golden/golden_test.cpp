@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless/sim_runner.h"
-#include "platform/headless/sim_script.h"
+#include "hosts/headless/sim_runner.h"
+#include "hosts/shared/sim_script.h"
 #include "testing/read_file.h"
 #include "testing/temp_dir.h"
 

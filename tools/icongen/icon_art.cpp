@@ -1,7 +1,7 @@
 #include "icon_art.h"
 
 #include "app/program.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/palette.h"
 #include "playfield/cells.h"
 #include "playfield/piece_catalogue.h"

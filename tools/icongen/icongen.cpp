@@ -6,7 +6,7 @@
 #include <string>
 
 #include "icon_art.h"
-#include "platform/headless/png_image.h"
+#include "hosts/headless/png_image.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ bool writeWindowIconSource(const std::string& path) {
     const std::vector<uint8_t> pixels = morvex::drawIcon(morvex::kWindowIconSize);
     std::ofstream out(path);
     out << "// Made by the icon generator: the window's icon, colour indices row by row.\n"
-        << "#include \"platform/sdl/window_icon.h\"\n\nnamespace morvex {\n\n"
+        << "#include \"hosts/window/window_icon.h\"\n\nnamespace morvex {\n\n"
         << "const int kWindowIconSide = " << morvex::kWindowIconSize << ";\n"
         << "const uint8_t kWindowIconPixels[] = {";
     for (size_t i = 0; i < pixels.size(); ++i)

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/headless/sim_output.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/sim_output.h"
+#include "hosts/headless/sim_runner.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless/sim_runner.h"
+#include "hosts/headless/sim_runner.h"
 #include "platform/screen_services.h"
 #include "testing/read_file.h"
 #include "testing/run_command.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless/sim_runner.h"
-#include "platform/headless/sim_script.h"
+#include "hosts/headless/sim_runner.h"
+#include "hosts/shared/sim_script.h"
 #include "platform/screen_services.h"
 #include "testing/temp_dir.h"
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/sim_runner.h"
-#include "platform/headless/sim_script.h"
+#include "hosts/headless/sim_runner.h"
+#include "hosts/shared/sim_script.h"
 #include "platform/palette.h"
 #include "platform/screen_services.h"
-#include "platform/sdl/window_replay.h"
+#include "hosts/window/window_replay.h"
 #include "xvfb/recording_replay.h"
 // Last: it brings in Xlib.
 #include "xvfb/game_window.h"

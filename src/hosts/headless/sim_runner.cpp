@@ -1,0 +1,117 @@
+#include "hosts/headless/sim_runner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "hosts/headless/png_image.h"
+#include "hosts/headless/sim_output.h"
+
+namespace morvex {
+
+namespace {
+
+// How far the clock moves while a long line waits for room in the keyboard buffer.
+constexpr int64_t kTypingStepUs = 1000;
+
+}  // namespace
+
+SimRunner::SimRunner(const SimOptions& options) {
+    host_.setSeed(options.seed);
+    if (options.passOutput) {
+        host_.setOutput([](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+        });
+    }
+    if (options.toneOutput) host_.setToneOutput(options.toneOutput);
+    program_ = std::make_unique<Program>(host_, options.directory, options.calls);
+    host_.startStepping([this] {
+        try {
+            exitStatus_ = runProgram(*program_);
+        } catch (const HeadlessAbandoned&) {
+        }
+        host_.markFinished();
+    });
+    host_.runUntil(0);
+}
+
+SimRunner::~SimRunner() {
+    host_.abandon();
+}
+
+int64_t SimRunner::clockUs() {
+    return host_.scriptUs();
+}
+
+// The keyboard holds 15 keystrokes, as the PC's did, and drops what finds it full. A line that
+// brings more than there is room for is typed as a typist would: the rest waits, on the script's
+// clock a millisecond at a time, until the program has read enough of the buffer to make room,
+// so that no keystroke of a script is lost. The line ends when its last keystroke is in.
+// The Pause key and the key that ends a pause never reach the buffer, and take no room in it.
+void SimRunner::typeKeys(const std::vector<ScriptKey>& keys) {
+    size_t next = 0;
+    while (next < keys.size() && !exited()) {
+        const size_t waiting = std::min(host_.keysInBuffer(), KeyQueue::kCapacity);
+        const size_t end = std::min(keys.size(), next + (KeyQueue::kCapacity - waiting));
+        if (end == next) {
+            host_.runUntil(host_.scriptUs() + kTypingStepUs);
+            continue;
+        }
+        for (; next < end; ++next) {
+            if (keys[next].pause)
+                host_.schedulePauseNow();
+            else
+                host_.scheduleKeyNow(keys[next].keystroke);
+        }
+        host_.runUntil(host_.scriptUs());
+    }
+}
+
+void SimRunner::runFor(int64_t us) {
+    if (!exited()) host_.runUntil(host_.scriptUs() + us);
+}
+
+bool SimRunner::execute(const SimCommand& command, std::string& error) {
+    const Program& p = *program_;
+    switch (command.kind) {
+        case SimCommand::Kind::None:
+        case SimCommand::Kind::Header:
+            return true;
+        case SimCommand::Kind::Key:
+            typeKeys(command.keys);
+            return true;
+        case SimCommand::Kind::Wait:
+            runFor(command.waitUs);
+            return true;
+        case SimCommand::Kind::Snap:
+        case SimCommand::Kind::SnapPage: {
+            const int page =
+                command.kind == SimCommand::Kind::Snap ? p.screen.visualPage() : command.page;
+            if (writePalettePng(command.file, p.screen.page(page), ScreenServices::kWidth,
+                                ScreenServices::kHeight))
+                return true;
+            break;
+        }
+        case SimCommand::Kind::State:
+            if (writeTextFile(command.file, stateJson(p, host_.nowUs()))) return true;
+            break;
+        case SimCommand::Kind::Tones:
+            if (writeToneLog(command.file, host_.tones())) return true;
+            break;
+        case SimCommand::Kind::Wav:
+            if (writeToneWav(command.file, host_.tones(), host_.scriptUs())) return true;
+            break;
+    }
+    error = "cannot write '" + command.file + "'";
+    return false;
+}
+
+bool SimRunner::executeLine(const std::string& line, std::string& error) {
+    SimCommand command;
+    if (!parseScriptLine(line, command, error)) return false;
+    return execute(command, error);
+}
+
+}  // namespace morvex

@@ -1,0 +1,13 @@
+// The game in a web page: the whole program on the web host, in the directory that the page
+// fills from the browser's storage; its end is shown in the page.
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "hosts/web/web_host.h"
+
+int main() {
+    morvex::WebHost host;
+    morvex::Program program(host, morvex::WebHost::kDirectory);
+    const int status = morvex::runProgram(program);
+    host.showEnd(status);
+    return status;
+}

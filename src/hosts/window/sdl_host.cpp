@@ -1,0 +1,377 @@
+#include "hosts/window/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "hosts/shared/bench_log.h"
+#include "hosts/window/compose_cache.h"
+#include "hosts/window/hidden_window.h"
+#include "hosts/window/sdl_audio.h"
+#include "hosts/window/sdl_keys.h"
+#include "hosts/window/sdl_video.h"
+
+namespace morvex {
+
+namespace {
+
+// A wait that no key ends, or one without a window, sleeps in slices of at most this, and looks
+// at the window's events between them.
+constexpr int64_t kSleepSliceUs = 100000;
+// SDL's wait for events counts whole milliseconds and may wake a millisecond or more late; where
+// the game waits in it (no X connection to watch, or a controller to read), it is told to wake
+// this long before a deadline, and the rest is slept to the microsecond in one sleep: a key that
+// comes in it is taken at the deadline, at most this late.
+constexpr int64_t kEventWaitMarginUs = 2000;
+// SDL's event pump reads the X connection several times over and each controller device at every
+// call, most often to find nothing. Where the game can watch the X connection itself, SDL pumps
+// only when something has come, and besides at least this often for what it does on its own
+// time: a controller plugged in, the keyboard's focus handed on a moment after X reports it, the
+// screen saver held off. Its turn is taken at the first waking after the period, which the game's
+// own deadlines bring often enough; a wait that would sleep on past twice the period wakes for it.
+constexpr int64_t kPumpPeriodUs = 250000;
+constexpr int64_t kPumpLatestUs = 2 * kPumpPeriodUs;
+
+}  // namespace
+
+SdlHost::SdlHost(const DesktopSettings& settings) : repeat_(settings.keyRepeat) {
+    useComposeCache();
+    SDL_SetMainReady();
+    SDL_Init(0);
+    audio_ = std::make_unique<SdlAudio>(clock_, settings.volumePercent);
+    video_ = std::make_unique<SdlVideo>(clock_, settings);
+    controller_ = std::make_unique<SdlController>();
+}
+
+SdlHost::~SdlHost() {
+    controller_.reset();
+    video_.reset();
+    audio_.reset();
+    SDL_Quit();
+}
+
+void SdlHost::attachScreen(ScreenServices& screen) {
+    video_->attach(screen);
+}
+
+bool SdlHost::openDisplay(std::string& reason) {
+    return video_->open(reason);
+}
+
+void SdlHost::closeDisplay() {
+    video_->close();
+}
+
+void SdlHost::setTone(int64_t atUs, int hz) {
+    audio_->setTone(timeline_.wallAtProgramUs(atUs), hz);
+}
+
+void SdlHost::record(uint32_t seed, std::unique_ptr<KeyRecorder> recorder) {
+    seed_ = seed;
+    recorder_ = std::move(recorder);
+}
+
+void SdlHost::takeArrived(int64_t atUs, KeyQueue& keys) {
+    std::vector<Keystroke> taken;
+    while (!arrived_.empty()) {
+        const Keystroke k = arrived_.pop();
+        // One that finds the buffer full is lost, as on the PC, and so is not recorded.
+        if (keys.push(k)) taken.push_back(k);
+    }
+    if (recorder_) recorder_->record(atUs, taken);
+}
+
+void SdlHost::writeOutput(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void SdlHost::deliver(KeyQueue& given, KeyQueue& keys) {
+    while (!given.empty()) {
+        const Keystroke k = given.pop();
+        repeat_.gave(k);
+        keys.push(k);
+    }
+}
+
+void SdlHost::keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys) {
+    if (key.keysym.scancode == SDL_SCANCODE_PAUSE) {
+        if (!key.repeat) holdUntilNextKey();
+        return;
+    }
+    benchlog::keyEvent(key.keysym.scancode);
+    ignoreText_ = !repeat_.keyDown(key.keysym.scancode, key.repeat != 0, clock_.nowUs());
+    if (ignoreText_) return;
+    KeyQueue given;
+    if (keyboard_.keyDown(keyPressOf(key.keysym), given) == WindowRequest::ToggleFullScreen &&
+        !key.repeat)
+        video_->toggleFullScreen();
+    deliver(given, keys);
+}
+
+void SdlHost::controllerKey(const ControllerKey& key, KeyQueue& keys) {
+    switch (key.change) {
+        case ControllerKey::Change::Down: {
+            repeat_.keyDown(key.key, false, clock_.nowUs());
+            KeyQueue given;
+            keyboard_.keyDown(KeyPress{key.named}, given);
+            deliver(given, keys);
+            break;
+        }
+        case ControllerKey::Change::Up:
+            repeat_.keyUp(key.key);
+            break;
+        case ControllerKey::Change::AllUp:
+            repeat_.releaseAll();
+            break;
+        case ControllerKey::Change::None:
+            break;
+    }
+}
+
+void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw ProgramExit{1};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{1};
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeat_.releaseAll();
+            video_->handleWindowEvent(event.window);
+            break;
+        case SDL_KEYDOWN:
+            keyDown(event.key, keys);
+            break;
+        case SDL_KEYUP:
+            repeat_.keyUp(event.key.keysym.scancode);
+            break;
+        case SDL_TEXTINPUT: {
+            if (ignoreText_) {
+                ignoreText_ = false;
+                break;
+            }
+            KeyQueue given;
+            keyboard_.textInput(event.text.text, given);
+            deliver(given, keys);
+            break;
+        }
+        default:
+            controllerKey(controller_->handleEvent(event), keys);
+            break;
+    }
+}
+
+// The program stands where it is, its clock still and its speaker silent, and the window keeps
+// its picture, until a key is pressed: that key ends the pause and goes nowhere else. Keys that
+// press no key of their own (Shift, Ctrl, Alt, the locks) and repeats do not end it.
+void SdlHost::holdUntilNextKey() {
+    clock_.freeze();
+    audio_->setPaused(true);
+    audio_->restIfSilent();
+    repeat_.releaseAll();
+    struct Release {
+        SdlHost& host;
+        ~Release() {
+            host.audio_->setPaused(false);
+            host.clock_.thaw();
+        }
+    } release{*this};
+    SDL_Event event;
+    for (;;) {
+        if (!SDL_WaitEventTimeout(&event, 100)) continue;
+        switch (event.type) {
+            case SDL_QUIT:
+                throw ProgramExit{1};
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{1};
+                video_->handleWindowEvent(event.window);
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keycode k = event.key.keysym.sym;
+                const bool modifier = k == SDLK_LSHIFT || k == SDLK_RSHIFT || k == SDLK_LCTRL ||
+                                      k == SDLK_RCTRL || k == SDLK_LALT || k == SDLK_RALT ||
+                                      k == SDLK_LGUI || k == SDLK_RGUI || k == SDLK_MODE ||
+                                      k == SDLK_CAPSLOCK || k == SDLK_NUMLOCKCLEAR ||
+                                      k == SDLK_SCROLLLOCK;
+                if (event.key.repeat || modifier) break;
+                ignoreText_ = true;
+                return;
+            }
+            default:
+                // A controller plugged in or out meanwhile is opened or closed; its buttons do
+                // not end the pause.
+                (void)controller_->handleEvent(event);
+                break;
+        }
+    }
+}
+
+// SDL reads the controllers only in its own pump, and polls them while it waits.
+bool SdlHost::watchesConnection() const {
+    const X11Window* x11 = video_->x11();
+    return x11 && x11->connection() >= 0 && !controller_->anyPlugged();
+}
+
+bool SdlHost::eventsDue(int64_t nowUs) const {
+    if (pumpAgain_ || nowUs - lastPumpUs_ >= kPumpPeriodUs || !watchesConnection()) return true;
+    switch (connection_) {
+        case Connection::Quiet:
+            return false;
+        case Connection::Readable:
+        case Connection::Used:
+            break;
+    }
+    // Readable may mean no more than the X server's report of a copied frame, which the window
+    // takes without SDL.
+    return video_->x11()->eventsWaiting();
+}
+
+void SdlHost::pollEvents(KeyQueue& keys) {
+    const int64_t now = clock_.nowUs();
+    const bool pumped = eventsDue(now);
+    if (pumped) SDL_PumpEvents();
+    // Once SDL has read, the queue is empty but for what its own requests brought along.
+    connection_ = pumped ? Connection::Used : Connection::Quiet;
+    if (pumped) lastPumpUs_ = now;
+    const bool any = takeQueued(keys);
+    if (pumped) pumpAgain_ = any;
+}
+
+bool SdlHost::takeQueued(KeyQueue& keys) {
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        any = true;
+        handleEvent(event, keys);
+        // A pause, full screen or a hidden window may have spoken with the X server meanwhile.
+        connection_ = Connection::Used;
+    }
+    repeat_.deliverDue(clock_.nowUs(), keys);
+    return any;
+}
+
+// Nobody sees the game: its clock and its sound stand still until the window shows again, and
+// the program waits asleep in the event queue. A key held meanwhile went up unseen.
+void SdlHost::standStillWhileHidden(KeyQueue& keys) {
+    if (!video_->hidden()) return;
+    repeat_.releaseAll();
+    morvex::standStillWhileHidden(clock_, *audio_, *video_, [&](const SDL_Event& event) {
+        handleEvent(event, keys);
+        return true;
+    });
+    pumpAgain_ = true;
+    connection_ = Connection::Used;
+}
+
+// Takes the window's events, SDL reading them when look says they are wanted, presents what is
+// due unless that would end the wait at deadlineUs late, and once a picture has been shown opens
+// the sound device: reaching the sound server takes milliseconds that the first picture need not
+// wait for, and no tone can come before the player has seen the options screen and pressed a key.
+void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
+    if (look)
+        pollEvents(keys);
+    else
+        takeQueued(keys);
+    standStillWhileHidden(keys);
+    const int64_t now = clock_.nowUs();
+    if (video_->presentIfDue(now, deadlineUs)) connection_ = Connection::Used;
+    if (video_->hasPresented()) {
+        audio_->open();
+        controller_->open();
+    }
+    audio_->restIfQuiet(now);
+}
+
+// The program's work takes no time on its clock, and no key reaches it meanwhile: SDL reads the
+// window's events in the program's next wait, unless it works so long that SDL's own turn has
+// come; what SDL has read already waits with the host.
+void SdlHost::pump(KeyQueue& keys) {
+    (void)keys;
+    if (!video_->isOpen()) return;
+    serviceWindow(arrived_, std::numeric_limits<int64_t>::max(),
+                  clock_.nowUs() - lastPumpUs_ >= kPumpPeriodUs);
+}
+
+void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
+    if (watchesConnection()) {
+        // Events that SDL has taken already wait in its queue, and those that a present's reply
+        // brought along in the X library's: no sleep on the connection sees them.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        // The report of a frame's copy would wake the sleep a moment after it began: a wait that
+        // a key may end has it come first, as the frame's round trip.
+        if (video_->settleFrame()) connection_ = Connection::Used;
+        if (connection_ == Connection::Used) {
+            connection_ = video_->x11()->eventsWaiting() ? Connection::Readable : Connection::Quiet;
+            if (connection_ == Connection::Readable) return;
+        }
+        // To the microsecond, woken by anything the X server sends, and at the latest for SDL's
+        // turn.
+        const int64_t pumpUs = std::max(nowUs, lastPumpUs_ + kPumpLatestUs);
+        connection_ =
+            clock_.sleepUntilReadableUs(video_->x11()->connection(), std::min(wakeUs, pumpUs))
+                ? Connection::Readable
+                : Connection::Quiet;
+        return;
+    }
+    const int64_t eventWaitUs = wakeUs - nowUs - kEventWaitMarginUs;
+    if (eventWaitUs >= 1000) {
+        // Asleep in the event queue, woken by any input; SDL has read the events on waking.
+        SDL_WaitEventTimeout(nullptr,
+                             static_cast<int>(std::min<int64_t>(eventWaitUs / 1000, 1000)));
+        lastPumpUs_ = clock_.nowUs();
+    } else {
+        clock_.sleepUntilUs(wakeUs);
+    }
+}
+
+void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    if (wakeOnKey && !keys.empty()) return;
+    if (!timeline_.letsTimePass(programDeadlineUs)) {
+        pump(keys);
+        return;
+    }
+    timeline_.beginWait(programDeadlineUs, clock_.nowUs());
+    constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
+    const int64_t deadlineUs =
+        programDeadlineUs >= kForever / 2 ? kForever : timeline_.wallAtProgramUs(programDeadlineUs);
+    // A wait looks at the events as it begins, taking the keys that came while the program
+    // worked at the time they came; then one that a key can end before each sleep, one that no
+    // key ends only as it ends, or between its slices: the keys that came meanwhile enter the
+    // buffer then.
+    bool look = true;
+    for (;;) {
+        if (video_->isOpen()) serviceWindow(arrived_, deadlineUs, look);
+        const int64_t now = clock_.nowUs();
+        if (!arrived_.empty()) {
+            takeArrived(timeline_.stampKeys(now, programDeadlineUs), keys);
+            if (wakeOnKey && !keys.empty()) return;
+        }
+        if (now >= deadlineUs) {
+            if (!look && video_->isOpen()) {
+                look = true;
+                continue;
+            }
+            timeline_.reach(programDeadlineUs);
+            return;
+        }
+        const int64_t dueUs = std::min(deadlineUs, repeat_.nextDueUs());
+        int64_t wakeUs = dueUs;
+        if (video_->isOpen() && video_->presentFitsBefore(now, deadlineUs))
+            wakeUs = std::min(wakeUs, video_->nextPresentUs());
+        if (!wakeOnKey || !video_->isOpen()) {
+            // Nothing to be woken by: one precise sleep, and the input that came meanwhile is
+            // taken on waking, unless the waking is only to present.
+            const int64_t sliceEndUs = now + kSleepSliceUs;
+            clock_.sleepUntilUs(std::min(wakeUs, sliceEndUs));
+            if (connection_ == Connection::Quiet) connection_ = Connection::Used;
+            look = wakeUs >= dueUs || wakeUs >= sliceEndUs;
+            continue;
+        }
+        sleepUntilInput(now, wakeUs);
+    }
+}
+
+}  // namespace morvex

@@ -1,0 +1,93 @@
+// The host of the real game: an SDL window showing the visual page, the keyboard and the game
+// controllers, the speaker and a monotonic clock. Closing the window ends the program as Ctrl-Q
+// does; while the window is hidden or minimised the whole program stands still, silent, and the
+// Pause key holds it so, as the PC's did, until the next key press, which the program never sees.
+#pragma once
+#include <memory>
+#include <optional>
+
+#include "hosts/shared/desktop_settings.h"
+#include "platform/host.h"
+#include "hosts/shared/key_repeat.h"
+#include "platform/pc_keyboard.h"
+#include "hosts/shared/key_recorder.h"
+#include "hosts/shared/monotonic_clock.h"
+#include "hosts/shared/program_timeline.h"
+#include "hosts/window/sdl_controller.h"
+
+union SDL_Event;
+
+namespace morvex {
+
+class SdlAudio;
+class SdlVideo;
+
+class SdlHost : public Host {
+  public:
+    explicit SdlHost(const DesktopSettings& settings = {});
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    void attachScreen(ScreenServices& screen) override;
+    bool openDisplay(std::string& reason) override;
+    void closeDisplay() override;
+    // The program clock, kept as the headless runner keeps it (see ProgramTimeline).
+    int64_t nowUs() override { return timeline_.nowUs(); }
+    void pump(KeyQueue& keys) override;
+    void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
+    void setTone(int64_t atUs, int hz) override;
+    uint32_t clockSeed() override { return seed_ ? *seed_ : MonotonicClock::timeOfDaySeed(); }
+    // The run takes this seed, and writes the keys it takes to recorder from the start.
+    void record(uint32_t seed, std::unique_ptr<KeyRecorder> recorder);
+    void writeOutput(std::string_view text) override;
+
+  private:
+    // Takes the window's events into keys; SDL is asked to read them only when due (see
+    // eventsDue).
+    void pollEvents(KeyQueue& keys);
+    // Takes the events that SDL has read already, without asking it to read; true if any.
+    bool takeQueued(KeyQueue& keys);
+    bool eventsDue(int64_t nowUs) const;
+    bool watchesConnection() const;
+    // Sleeps until wakeUs, or less when input arrives.
+    void sleepUntilInput(int64_t nowUs, int64_t wakeUs);
+    void handleEvent(const SDL_Event& event, KeyQueue& keys);
+    void keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys);
+    void controllerKey(const ControllerKey& key, KeyQueue& keys);
+    // Hands keystrokes to the game, and to the repeat as those of the last key pressed.
+    void deliver(KeyQueue& given, KeyQueue& keys);
+    // The keys that have arrived enter the program's buffer at program time atUs.
+    void takeArrived(int64_t atUs, KeyQueue& keys);
+    void standStillWhileHidden(KeyQueue& keys);
+    void serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look);
+    void holdUntilNextKey();
+
+    // The wall clock (still while hidden or paused) and the program's clock over it.
+    MonotonicClock clock_;
+    ProgramTimeline timeline_;
+    // Keys that have arrived and wait for the program to let time pass: only there does the
+    // program see them, where the headless runner gives it a script's keys.
+    KeyQueue arrived_;
+    std::optional<uint32_t> seed_;
+    std::unique_ptr<KeyRecorder> recorder_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<SdlVideo> video_;
+    std::unique_ptr<SdlController> controller_;
+    PcKeyboard keyboard_;
+    KeyRepeat repeat_;
+    // The text that comes with an ignored key report (or with the key that ends a pause) is
+    // ignored with it.
+    bool ignoreText_ = false;
+    // When SDL last read the window's events, and whether it found any then: events come in
+    // bursts, and an input method's text follows its key.
+    int64_t lastPumpUs_ = 0;
+    bool pumpAgain_ = true;
+    // What is known of the X connection: nothing waits on it or in the X library's queue (as of
+    // the last look, or a sleep that watched it), it has been used since (a present reads the X
+    // server's reply, and events may come along), or something has come.
+    enum class Connection { Quiet, Used, Readable };
+    Connection connection_ = Connection::Used;
+};
+
+}  // namespace morvex

@@ -1,0 +1,137 @@
+// The real game's window: the visual page shown at the original monitor's 4:3 shape, letterboxed
+// in black and scaled by nearest neighbour into the window surface, laid out for the size the
+// window really has. Only what changed is converted, and the window is presented at most once per
+// display refresh, never so late in a wait that it would make the wait end late. The window never
+// gets so small that a column of the picture would drop out, and it knows when nobody can see it.
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/shared/desktop_settings.h"
+#include "platform/screen_services.h"
+#include "hosts/shared/monotonic_clock.h"
+#include "hosts/shared/present_slots.h"
+#include "hosts/window/x11_window.h"
+
+namespace morvex {
+
+class SdlVideo {
+  public:
+    // The smallest window: 640 columns for the 640 of the picture, at the monitor's 4:3.
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 480;
+
+    SdlVideo(const MonotonicClock& clock, const DesktopSettings& settings)
+        : clock_(clock), scale_(settings.scale), startFullScreen_(settings.fullscreen) {}
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+
+    void attach(ScreenServices& screen) { screen_ = &screen; }
+    // Opens the window; false with a reason when there is no display to open it on.
+    bool open(std::string& reason);
+    void close();
+    bool isOpen() const { return window_ != nullptr; }
+
+    void setTitle(const char* title);
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void toggleFullScreen();
+    // Hidden or minimised: nobody can see the game.
+    bool hidden() const { return window_ && hidden_; }
+    // What the X server can be asked of the window; null without a window on X.
+    const X11Window* x11() const { return x11_.get(); }
+    // Has the X server finish copying the last frame, if it may not have yet; true when that
+    // spoke with the server.
+    bool settleFrame();
+
+    // Takes what changed on the visual page and presents it once its refresh slot has come, or
+    // as the caller's wait begins when the slot comes early in it (see PresentSlots), unless
+    // presenting would likely last past deadlineUs, the end of that wait. True when it presented
+    // (and so spoke with the display).
+    bool presentIfDue(int64_t nowUs, int64_t deadlineUs = INT64_MAX);
+    // True once a picture has been shown.
+    bool hasPresented() const { return presented_; }
+    // True while a change waits for its slot.
+    bool hasPending() const { return !pending_.empty() || redrawAll_ || reshow_; }
+    // True when a change waits for a slot to be woken for, one that comes early enough to be
+    // presented before deadlineUs, the end of a wait begun at nowUs; nextPresentUs() is that slot.
+    bool presentFitsBefore(int64_t nowUs, int64_t deadlineUs) const {
+        return hasPending() && !hidden_ &&
+               slots_.choose(nowUs, deadlineUs) == PresentSlots::Choice::AtSlot &&
+               slots_.nextUs() + presentBudgetUs() <= deadlineUs;
+    }
+    int64_t nextPresentUs() const { return slots_.nextUs(); }
+
+  private:
+    void setIcon();
+    bool fullScreen() const;
+    void readRealSize();
+    void keepMinimumSize();
+    void layOut();
+    bool fitToSurface();
+    void fillBars();
+    void convert(const Rect& r);
+    // The most bands of lit rows a picture can have: every other row lit.
+    static constexpr int kMostLitBands = (ScreenServices::kHeight + 1) / 2;
+    int convertLitRows(std::array<SDL_Rect, kMostLitBands>& bands);
+    template <int BytesPerPixel>
+    void convertRows(const Rect& r);
+    void readRefreshRate();
+
+    const MonotonicClock& clock_;
+    ScreenServices* screen_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool videoInitialised_ = false;
+    ScaleMode scale_;
+    bool startFullScreen_;
+    std::unique_ptr<X11Window> x11_;
+    bool hidden_ = false;
+    // Full screen made by moving and sizing the window, where no window manager would do it; the
+    // window's place before it.
+    bool ownFullScreen_ = false;
+    SDL_Rect windowedRect_{};
+    // The size the window really has, which SDL does not always know: with no window manager it
+    // takes a request for full screen as done.
+    int realW_ = 0, realH_ = 0;
+    bool realSizeStale_ = true;
+    // The window was asked back to the minimum size; asked in vain, it is not asked again until
+    // it has been large enough once, so that nothing fights a tiling window manager.
+    bool grewBack_ = false;
+
+    ChangedAreas pending_;
+    bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
+    bool reshow_ = false;    // the surface is intact, the window lost its picture
+    bool presented_ = false;
+    bool firstFrame_ = false;   // the window's first frame is still to come
+    bool unpopulated_ = false;  // the surface is new, its pages not yet touched
+    // Parts of the surface hold no picture (the dark rows and the bars of a first frame that
+    // sent its lit rows only): it cannot be shown again as it is.
+    bool unwritten_ = false;
+    // Whether the screen saver is still to be held off, at the first picture shown.
+    bool holdScreenSaverOff_ = false;
+    PresentSlots slots_;
+    // What a present has lately cost at most: the highest recent cost, forgotten slowly. A wait
+    // leaves room for twice that and half a millisecond, as the cost varies with the X server.
+    int64_t presentCostUs_ = 1000;
+    int64_t presentBudgetUs() const { return 2 * presentCostUs_ + 500; }
+
+    // The picture's place in the surface, and where each source column and row begins in it:
+    // entry i is the first surface column (row) of source column (row) i, entry 640 (350) the end.
+    int surfaceW_ = 0, surfaceH_ = 0;
+    int areaW_ = 0, areaH_ = 0;  // the part of the surface that the window shows
+    uint32_t surfaceFormat_ = 0;
+    int pictureX_ = 0, pictureY_ = 0;
+    std::array<int, ScreenServices::kWidth + 1> columnStart_{};
+    // How many surface columns each source column covers when all cover the same; 0 when not.
+    int columnPx_ = 0;
+    std::array<int, ScreenServices::kHeight + 1> rowStart_{};
+    std::array<uint32_t, 16> pixelOfColour_{};
+};
+
+}  // namespace morvex
