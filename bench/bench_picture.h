@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures the benchmark keeps as proof of what a program showed: the screen's pixels written as
 // a PNG file, and how much two pictures differ.
 #pragma once

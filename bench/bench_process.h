@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The benchmark's processes: a program started as the player with its own directory, environment
 // and output files, and its processor time and peak memory read from /proc.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The benchmark's report: the figures of a run as "key value" lines read back, and the Markdown
 // report written from them section by section, beside the figures of an earlier run when given.
 #pragma once

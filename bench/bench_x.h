@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The benchmark's X side: a private Xvfb with a black root, and a client that sees every change
 // of the screen as it happens (the DAMAGE extension on the root window), reads pixels back and
 // types keys and clicks as a keyboard and a mouse would (the XTEST extension). The X libraries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The row-clearing effect in the real game's window, for the benchmark. A game cannot be steered
 // into clearing rows on cue (its pieces come at random), so this program draws full rows into
 // the well of a real game screen and lets the game's own row completion clear them, on the SDL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The benchmark: the real game's window under Xvfb, and a peer falling-blocks game under the same
 // conditions, measured in one run; bench/run builds everything and calls this, which writes the
 // figures as a Markdown report. Nothing here is a test: the figures are medians of several runs,

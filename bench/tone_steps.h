@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where each of the game's tone changes landed in what the sound device played, to the sample.
 // The audio path renders with the game's own synthesiser, so what it wrote is that synthesiser's
 // output for the same changes, each at some sample. The ideal output puts every change at its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A process that does nothing but wake at the moments the game's own waits end on a screen: what
 // the wakings alone cost a process on the machine, the floor under the game's figure there.
 #pragma once

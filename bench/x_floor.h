@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The least X program that shows what the game showed: the areas that changed in the game's
 // window, recorded as the X server reported them, sent again into a window of the same size at the
 // same moments, each frame from shared memory with the server's report of its copy awaited before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The structural rules of the source tree, read from the includes of every file:
 // - the game's layers only look down: platform < playfield < play, screens < app, and play and
 //   screens do not include each other; the program object and its records (app/program.h,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up and the endless loop of screens: options, game, game-over banner, high scores.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program object: every program-wide record and the two service objects. Every procedure of
 // the game takes it by reference, so a test builds a fresh program in a few lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: the tables that the hazards and the banner read are filled before the first screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The parts of a page that changed since they were last shown, as a few rectangles: drawings
 // near each other share one, and distant ones stay apart, so that a present converts and sends
 // what changed rather than all that lies between two changes far apart.

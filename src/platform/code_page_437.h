@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's character set: which byte of code page 437 a typed character is, and the decoding of
 // typed UTF-8 text into those bytes.
 #pragma once

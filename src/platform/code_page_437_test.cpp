@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Typed text into the PC's character set.
 #include "platform/code_page_437.h"
 

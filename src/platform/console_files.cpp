@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text-file services. Reading goes straight to the file; writing goes through a FileWriter,
 // so that a failed save costs the player nothing that writing the file in place would have kept.
 #include "platform/console_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text-file services of the console: one file open at a time in the game's directory, read
 // byte by byte or written as text, with the run-time errors of a failed call.
 #pragma once

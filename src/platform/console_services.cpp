@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyboard, time, speaker and random services over the host.
 #include "platform/console_services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console services: the keyboard, millisecond delays, the tone speaker, the random generator,
 // the tick pacing of the fall wait and the text files in the game's directory.
 #pragma once

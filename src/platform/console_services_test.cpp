@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Delays and tones on a host that wakes late: the steps of an effect keep their length on the
 // program's timeline while the lateness stays small, and a long stall is not made up in a burst.
 #include "platform/console_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/file_writer.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One file being written, as safely as the file system allows. It is opened as an open for
 // writing in place would open it (created when absent, through a link, with the kernel's checks),
 // so it succeeds or fails exactly as that would. A regular file with one name is then written to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A save keeps every promise that writing the file in place keeps (the same success or the same
 // error toward permissions, links and special files), and only then replaces a regular file
 // atomically: a new file beside it with its mode and owner, flushed, renamed over it, the

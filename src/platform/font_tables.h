@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two fonts of the screen services as constant tables, converted at build time from the
 // system's font files: the 8x8 bitmap font in code page 437 order and the stroked triplex font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a host supplies to the platform services: the clock, the keys, the speaker, the window
 // and the standard output. The SDL host drives a real window; the headless host a virtual clock.
 #pragma once

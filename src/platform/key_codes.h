@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard's codes as readKey gives them: character codes, and the scan codes that follow
 // a 0.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard buffer: keystrokes waiting to be read, at most 15 like the PC's.
 #pragma once
 #include <cstdint>

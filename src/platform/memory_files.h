@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // System calls for the file services that keep every file in memory: one directory, plain
 // files in it, and descriptors that read, write, lock and rename them. A replay in the window
 // saves through them, and a fuzz target runs millions of loads and saves, without writing to a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The standard 16-colour palette: the colour indices every screen draws with, and their RGB values.
 #pragma once
 #include <array>

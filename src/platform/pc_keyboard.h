@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard's codes for the keys a desktop reports: which key presses give a keystroke at
 // once (named keys, Ctrl and Alt with a letter), which leave it to the typed text, and Alt+Enter,
 // which belongs to the window and not to the game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Desktop key presses and typed text into the PC's keystrokes.
 #include "platform/pc_keyboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small random generator whose sequence for a seed is the same on every build and machine.
 #pragma once
 #include <cstdint>

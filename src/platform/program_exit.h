@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The way the program ends from deep inside a screen: thrown, caught once at the entry point.
 #pragma once
 

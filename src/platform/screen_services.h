@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screen services: a host-free two-page 640x350 framebuffer of colour indices 0..15 with the
 // drawing operations of every screen: bars, lines, outlines, pixels, saved images and text.
 #pragma once

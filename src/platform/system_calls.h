@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system calls that the file services make, behind one seam: the real calls by default, and
 // a test (or a fuzzer) can pass a set of its own. Each returns and sets errno as the system call
 // of its name does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text in the two fonts: the 8x8 bitmap font with square dots of the text size, and the stroked
 // triplex font drawn as one-pixel lines; both justified by their text box.
 #include "platform/text_drawing.h"

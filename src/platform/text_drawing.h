@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text in the two fonts as pixels: the 8x8 bitmap font with square dots of the text size, and the
 // stroked font as one-pixel lines; both justified by their text box. The screen services own the
 // style and say where the ink goes.

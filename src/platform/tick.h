@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tick of the fall wait, the unit in which the game counts its fall delays and hazards.
 #pragma once
 #include <cstdint>

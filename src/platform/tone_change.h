@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One change of the speaker, stamped with the program clock.
 #pragma once
 #include <cstdint>

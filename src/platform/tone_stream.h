@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound as a sound device plays it: tone changes stamped with the program clock on
 // the game's thread, rendered on the device's thread a fixed latency later, so that a 7 ms step
 // lasts 7 ms in the output and not one device buffer.

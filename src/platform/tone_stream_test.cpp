@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tone changes played by a sound device: exact step lengths whatever the device's buffers and
 // their jitter, a stop that survives a stalled device, and a latency that stays fixed.
 #include "platform/tone_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound: a square wave at a modest volume that follows stamped tone changes, with
 // a short ramp at each start and stop so that nothing clicks. The SDL host streams it; the
 // headless runner renders a whole tone log with it, so both sound alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound: steps last exactly their time, stops ramp down without a click, and the
 // streamed sound of the game is the rendered sound of a tone log.
 #include "platform/tone_synth.h"

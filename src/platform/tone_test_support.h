@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the tone tests: where each half-wave of a rendered square wave begins.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The amoeba works on the screen alone: it finds blocks by a cell's top-left pixel and destroys
 // them by painting black, one step per call.
 #include "play/amoeba.h"

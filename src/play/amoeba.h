@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The amoeba that eats settled blocks pixel by pixel and, in the spreading modes, moves on.
 #pragma once
 #include <cstdint>

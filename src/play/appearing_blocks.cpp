@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An appearing block looks down its column on the screen and rests on the first block that is
 // not the falling piece's colour, so it can slip past the falling piece and land beneath it.
 #include "play/appearing_blocks.h"

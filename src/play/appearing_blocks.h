@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Blocks that appear by themselves on top of a random column during play.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "play/appearing_blocks.h"
 
 #include <gtest/gtest.h>

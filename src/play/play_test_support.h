@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support for play: a headless host that lets a test look at the screen whenever the
 // program waits, drawing of small well fixtures from rows of text, and a fixture for the hazards
 // that work on the well's pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Full rows found by reading the screen, cleared with their effect and filled from above by
 // copying bands of the well; then the landing's points, the lines and the level.
 #include "play/row_completion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding and clearing full rows with their effect, sinking the stack, scoring and levels.
 #pragma once
 

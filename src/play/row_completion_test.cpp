@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Row completion on small well fixtures: which rows go, how the stack sinks, the effects and
 // their waits, the tones, the points, the lines and the levels.
 #include "play/row_completion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game in progress: one turn per piece, the tick-counted fall wait and its keys, landings.
 #pragma once
 

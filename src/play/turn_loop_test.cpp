@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole games on the headless host with scripted keys: spawning, the keys, the fall timing,
 // the hard drop and its bonus, Esc, the end of a game, the sound box and the statistics.
 #include "play/turn_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The well: a fixed rectangle of the screen cut into cells whose size the board shape sets.
 #pragma once
 #include <cstdint>

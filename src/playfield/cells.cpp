@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The well's grid and the three cell styles. A cell counts as occupied by its top-left pixel
 // alone, so every style keeps that pixel in its non-zero fill colour.
 #include "playfield/cells.h"

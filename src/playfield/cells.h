@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen as board: cell counts, the occupancy test by a cell's top-left pixel, and the three
 // ways a cell is drawn (piece, garbage and appearing styles).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The grid of every board shape, the three cell styles pixel by pixel, and the occupancy rule
 // that only a cell's top-left pixel counts.
 #include "playfield/cells.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The falling piece on the board. Every change erases the piece, tests the pixels of its new
 // cells and draws it again, so a test never meets the piece itself; the bounds keep every test
 // inside the well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one piece in play, a 4x4 matrix at a pixel origin in the well, and its loading, drawing,
 // erasing, moving, turning and stepping down, each change tested against the pixels with the
 // piece erased first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The falling piece on a screen fixture: loading, drawing and erasing, the turn and its
 // direction, and a table of moves, turns and falls at the walls, the floor and beside blocks.
 #include "playfield/falling_piece.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen of a new game, drawn on the cleared page in a fixed order: walls, panels over them,
 // labels, the statistics rows, then the board's geometry and its starting garbage.
 #include "playfield/game_screen.h"

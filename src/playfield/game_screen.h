@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen of a new game: side walls, panels, labels, statistics rows and starting garbage.
 #pragma once
 #include <vector>

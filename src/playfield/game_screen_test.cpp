@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game screen per block set and preview setting: walls, panels, statistics rows, the text
 // settings it leaves, the texts once the fonts draw, and the starting garbage with its draws.
 #include "playfield/game_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fifteen shapes as they enter play, their colours, the block sets and the dealing of the
 // next piece.
 #include "playfield/piece_catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fifteen piece shapes in the form a piece enters play, their colours, the block sets and
 // the dealing of the next piece.
 #pragma once

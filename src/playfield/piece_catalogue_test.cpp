@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The catalogue against the pictures of its fifteen shapes, the colours by piece number, the
 // tables filled at the same start-up step, and the deal of each block set.
 #include "playfield/piece_catalogue.h"

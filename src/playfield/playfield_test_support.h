@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support for the playfield: a fresh program with graphics open and the catalogue built,
 // and the well's occupied cells as read from the page (without counting as a program read).
 #pragma once

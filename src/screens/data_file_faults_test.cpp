@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saving the two data files on a full disk or in a read-only directory: every step of a save
 // fails in turn (the creation, each write, the flush, the close, the rename). The file that was
 // there stays byte for byte, nothing is left beside it, and the program stops with "Runtime error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The banner draws in the text style the last landing left in force (DefaultFont size 2,
 // anchored right and bottom), so each letter's place is its bottom-right corner.
 #include "screens/game_over.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The colour-cycling "GAMEOVER" banner over the final game screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game-over banner on its own (panel, letter colours by phase, the drain, the key that ends
 // it) and after a game played to its end in the whole program.
 #include "screens/game_over.h"

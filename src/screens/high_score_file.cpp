@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "hiscores.mvx": ten records of a 25-byte name directly followed by the score, a line end,
 // the lines count and a line end.
 #include "screens/high_score_file.h"

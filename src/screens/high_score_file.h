@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ten best results, place 1 first, as they are kept in memory and in "hiscores.mvx": the file
 // loaded or created with the default table at start-up, and saved after a new entry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Data files that are not what the program wrote: a directory, symbolic links, devices, a named
 // pipe, a megabyte of noise, names holding every byte. Each start-up must either load (and what
 // it then saves reads back into the same table) or stop with the run-time error message, and

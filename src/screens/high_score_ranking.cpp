@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screens/high_score_ranking.h"
 
 namespace morvex {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a result goes in the high-score table, and putting it there.
 #pragma once
 #include <cstdint>

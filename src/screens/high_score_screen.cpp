@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The high-score screen: drawn on page 1 behind the page on view, then shown whole; a new
 // entry's name is typed in place with an underscore cursor that is a character of the name.
 #include "screens/high_score_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The high-score screen: ranking and insertion, name entry, the pause after a space, the table
 // as drawn, what the screen leaves behind, and the file written after a name.
 #include "screens/high_score_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key-bindings screen: five prompts in turn, each refusing a key that another action holds,
 // and the key file written at the end.
 #include "screens/key_bindings_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key-bindings screen: key names, the five prompts with their highlight, refused codes,
 // the key file written at the end, and the new bindings after a restart and in play.
 #include "screens/key_bindings_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "defkeys.mvx": five bytes, left, right, drop, speed down, rotate.
 #include "screens/key_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key bindings' file "defkeys.mvx": read at start-up when it exists, written by the
 // key-bindings screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The names the key-bindings screen shows for key codes, and drawing one in its box.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The eight option rows of the options screen: their labels and value texts, where the highlight
 // of each value lies, what Space makes of a value; and the ">>" pointer that marks a row.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The options screen: built on page 0 behind page 1, then a frame loop of spinners and keys.
 #include "screens/options_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title and options screen: spinners, the ">>" pointer, eight options, F1, F10, Enter,
 // Ctrl-Q; and what it keeps between its frames (the pointer, the frame counter, the spinners).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The options screen run inside the whole program: the highlight's pixels, Space on every row,
 // the pointer, the keys that act and those that do not, the ways out and back, the spinners.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support for the screens: reference text drawn on a blank screen of its own, and the
 // whole program run headless through script lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The twelve spinners that turn beside the title of the options screen: the circle they run
 // on, drawing a spinner and the tail it leaves, and the phase steps that set them drifting.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a piece of a test in a child process, as the test runs or as an unprivileged user (nobody
 // when the tests run as root, the user itself otherwise), so that the kernel's checks of
 // permissions apply as they do for a player.

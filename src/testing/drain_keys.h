@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard buffer as the reads see it, for tests: "0 72" for an extended key, the code for a
 // plain one, separated by spaces; the buffer is emptied.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // System calls for the file services that fail on demand and keep a log: the nth call of one
 // step fails with a chosen errno, and every call is otherwise the real one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole of a file as bytes, for tests and tools; empty when it cannot be read.
 #pragma once
 #include <fstream>

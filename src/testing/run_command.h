@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a command line through the shell and collects its standard output and exit status.
 #pragma once
 #include <sys/wait.h>

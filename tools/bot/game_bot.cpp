@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bot follows the program step by step on the virtual clock and acts only at moments it can
 // reason about: right after a piece appears (its fall wait has just begun, no hazard has had a
 // tick yet), every 20 ms while it leaves a piece to hang for the hazards, and during the hard

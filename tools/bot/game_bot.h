@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A player for the headless program: it sets the options on the options screen, plays a whole
 // game with the play keys, ends the banner, types a name for a new high score, and after every
 // landing checks what the rules promise: nothing drawn outside the well and its panels, the score

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole games played by the bot through the options screen, every landing checked; and faults
 // played into a game, which the checks must find.
 #include "game_bot.h"

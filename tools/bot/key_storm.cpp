@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Each burst begins on the options screen with a key that opens one of the other screens in turn
 // (the table, the key bindings, a game, a game played to its end), so that every screen gets its
 // share of random keys; then the way back: Esc in a game, Enter for a name, any key elsewhere,

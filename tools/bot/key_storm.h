@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key storm: random keys sent across every screen at random moments, with a way back to the
 // options screen after each burst, and a clean end with Ctrl-Q.
 #pragma once

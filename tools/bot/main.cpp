@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // morvex-bot: the soak runs. "morvex-bot games N" plays N checked games through the options
 // screen; "morvex-bot storm N" sends N random keys across every screen. Both take --seed S and
 // --dir DIR (an empty directory is made when none is given) and end with status 0 when every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Placement by a weighted sum of the stack's height, holes and roughness and the rows cleared:
 // good enough to clear rows and level up, and not so good that a game never ends.
 #include "placement.h"

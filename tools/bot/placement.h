@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bot's choice of where a piece goes: every rotation and column that the game's moves can
 // reach from where the piece is, scored by the shape of the stack they leave.
 #pragma once

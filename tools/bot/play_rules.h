@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rules of play that the bot checks the game against, written down once more from the rules
 // themselves: geometry per board shape, block sets, colours, scores, the high-score table and its
 // file, the names typed on the high-score screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Each screen has a colour in a place where no other screen puts it: the options labels, the
 // well's walls, the banner's white panel, and the titles of the screens on page 1.
 #include "screen_kind.h"

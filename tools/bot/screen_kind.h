@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which screen the program shows, told from the pixels of the page on view, as a player would.
 #pragma once
 

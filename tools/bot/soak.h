@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Many games in a row on one game directory, as a player would play them over an evening: the
 // program is quit with Ctrl-Q and started again every so many games, the key bindings are changed
 // now and then, the table is looked at with F1, and every game is checked by the bot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The grid and the piece moves, written from the rules of play rather than from the game's code,
 // so that the checks built on them are a second opinion.
 #include "well_grid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The well as the bot sees it: the colour of every cell's top-left pixel, read off a page, and
 // the falling piece as cells on that grid. Everything the bot plans and checks works on these.
 #pragma once

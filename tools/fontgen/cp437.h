@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Laying out a console font in the PC's code page 437 order: the code point each byte shows,
 // and the conversion of an 8x8 PSF font into 256 glyphs with the stand-ins it needed.
 #pragma once

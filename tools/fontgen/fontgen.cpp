@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fontgen: converts the system's font files into C++ tables for the game at build time.
 //   fontgen default OUT.cpp FONT.psf[.gz]...  the 8x8 bitmap font in code page 437 order, each
 //                                             glyph from the first of the fonts that has it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a stroked font in the Hershey ".jhf" text format: per glyph its left and right
 // limits and its strokes, each a polyline of points in font units (x right, y down).
 #pragma once

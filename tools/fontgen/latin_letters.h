@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The letters of code page 437's upper half that a player can type into a name, built for the
 // stroked font from its own ASCII glyphs: each accented letter is its base letter with the accent
 // stroked above it (the cedilla below), and the few other letters are put together from the

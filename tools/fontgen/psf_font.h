@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a console bitmap font (PSF version 1 or 2, already decompressed) with its Unicode
 // table: the glyph bitmaps and, for each code point the table names, the glyph that draws it.
 #pragma once

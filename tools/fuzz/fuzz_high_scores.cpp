@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes as "hiscores.mvx": the loader ends with a table or with the run-time error of a bad
 // number; a loaded table is saved in the file's exact layout, with no other file left beside
 // it, and reads back the same.

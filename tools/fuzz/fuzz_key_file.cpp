@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes as "defkeys.mvx": five codes come out, 26 for each missing one, and saved again
 // they make a file of exactly those five bytes, with no other file left beside it.
 #include <cstdint>

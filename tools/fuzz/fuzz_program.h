@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared by the fuzz targets of the data files: one program for the whole process, whose files
 // live in memory, brought back to a fresh start before each input.
 #pragma once

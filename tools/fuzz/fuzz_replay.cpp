@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays a fuzz target's corpus without libFuzzer: each file of the given directories (and
 // each file given) goes once through the target, so the tests run every saved input under the
 // sanitizers of their build. A target that finds a fault aborts; an empty corpus fails too, so

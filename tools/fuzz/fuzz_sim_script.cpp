@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes as a morvex-sim script: every line parses or is refused with a reason.
 #include <cstdint>
 #include <cstdlib>

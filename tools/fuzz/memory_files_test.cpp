@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fuzz targets' files in memory: the calls fail as the system's do, and the whole program
 // loads and saves its two files there without a directory on the disk.
 #include "platform/memory_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Golden games: recordings of whole games over every value of every option, replayed on the
 // headless runner. The digest of the picture every two seconds and at the end, and of the two
 // data files at the end, must not change: a change of a pixel or a byte anywhere in a game fails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's icon, drawn with the game's own cells on its black: a falling piece over a
 // stack of settled blocks, at any size from 16 pixels up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon at each size: the game's cells filling the square, on black.
 #include "icon_art.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the program's icons at build time: a PNG in each hicolor size, and the source of the
 // picture that the window carries.
 #include <cstdio>

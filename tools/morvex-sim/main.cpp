@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // morvex-sim [--dir DIR] [--seed N] SCRIPT: the whole game on the headless host, driven by a
 // script of keys, waits, pictures and records (SCRIPT "-" reads commands as they come). A
 // recorded game is such a script, whose header gives the seed unless --seed does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's window as a desktop program's: the least size that keeps every column of the
 // picture, full screen and back with no window manager to help, the integer scale, the clock that
 // stands still while nobody sees the game, and the repeat of a held key in each mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real game in a real window, for the window tests: a private X server, the game started
 // against it in an empty directory and driven with xdotool, and its window compared block for
 // block with the picture the headless runner draws. Include it last: it brings in Xlib, whose

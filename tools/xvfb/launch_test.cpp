@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game as a desktop program starts: its command line, its settings file and where it keeps
 // its files. With no display the game makes its files and then stops with its graphics message,
 // which is as far as these tests need it to go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A function of a library opened at run time, found by name: the X clients of the tests and the
 // benchmark load the X libraries so, and need them only where they run.
 #pragma once

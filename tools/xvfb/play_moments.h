@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The moments of a game at which a player in the window acts, found in the replay of what the
 // window has recorded so far, and the test of whether the window shows the same moment. Include
 // it last: it brings in Xlib.

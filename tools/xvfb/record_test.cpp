@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A game played in the real window with --record, then replayed by the headless runner: the same
 // game to the last pixel and byte, however the keys fell between the program's ticks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recording of the window's game replayed on the headless runner in a directory of its own
 // (holding a given high-score file, or none), with the seed of its header: the game up to its last
 // key, and, stepped on from there, what the window goes on to show until its next key. For the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recording shown in the window with --replay: the same game as the headless runner plays from
 // it, to the last picture, whatever keys the viewer presses, and not a byte saved.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a player who makes for a cleared row puts the falling piece: every placement the game's
 // turns and moves reach, each weighed with the best placement of the next piece after it, by the
 // rows they clear and then by the shape of the stack they leave. With the next piece in view a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real game in a real window when the world around it misbehaves: no sound device, no
 // display or a display that goes away, the window hidden and shown again, shrunk to a single
 // pixel, the keyboard focus taken away with a key held down. The game must go on (its picture

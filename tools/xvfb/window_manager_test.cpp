@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's window under a window manager, as on a desktop: full screen asked of the window
 // manager and back, the least size that the window manager keeps, and minimising, which stops
 // the game's clock until the window is restored.

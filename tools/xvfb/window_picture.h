@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A window's pixels as captured from the X server, and how they are checked against the
 // 640x350 picture that the window must show: no Xlib here, so that any test may include it.
 #pragma once

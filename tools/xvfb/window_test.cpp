@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real game in a real window: each test starts a private X server, runs the game in an empty
 // directory against it and drives it the way a player and a window manager would.
 #include <gtest/gtest.h>

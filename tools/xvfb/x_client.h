@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small X client for the window tests: asks a window to close as a window manager does, reads
 // back the pixels it shows and the least size it asks for, tells whether the server holds a key
 // down, and sets the server's key repeat. Xlib is loaded at run time, so the tests need it only

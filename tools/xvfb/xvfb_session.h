@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A private X server, and programs run as child processes against it: for the window tests and
 // for the benchmark alike.
 #pragma once

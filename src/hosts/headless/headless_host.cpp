@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The virtual clock, the pause and the turns of a controller and the program it steps.
 #include "hosts/headless/headless_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless host: a virtual clock that moves only when the program waits, scripted keys
 // delivered at their times, the PC's Pause key, a log of every tone change, and no window. Tests
 // drive it directly; morvex-sim steps it from a script, the program and the script taking turns

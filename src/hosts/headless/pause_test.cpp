@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Pause key on the headless host: the program holds still, silent, until the next key, which
 // it never sees, and then goes on as if nothing had happened, only later.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG pictures of a page in the standard palette, and reading them back for tests.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A body of code that runs on a stack of its own and takes turns with its caller on one thread:
 // resume() runs it until it yields or ends, yield() (from inside) hands back. The headless runner
 // steps the program this way, so that a turn costs no thread switch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What morvex-sim writes: the state JSON, the tone log, WAV files and page pictures.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the whole program on the headless host, in turns with the script, and carries out script
 // commands between its steps: the same seed and script give the same run, byte for byte.
 #pragma once

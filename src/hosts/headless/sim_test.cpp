@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // End-to-end runs of the whole program through morvex-sim.
 #include <gtest/gtest.h>
 

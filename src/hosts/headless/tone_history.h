@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every change of the speaker in a run, in order, kept as runs of equal changes at an even
 // spacing: the options screen stops the speaker at the end of each frame, and hours of frames
 // take one run instead of a record for every frame.

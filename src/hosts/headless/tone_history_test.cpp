@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tone history gives back every change exactly as appended, and holds a steady beat of the
 // same change in one record however long it goes on.
 #include "hosts/headless/tone_history.h"

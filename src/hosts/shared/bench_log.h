@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Figures for the benchmark: a build with MORVEX_BENCH_LOG writes the time of every key event
 // and every present to the standard error, one line each; the released game writes nothing and
 // these calls compile to nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop program's command line: what it asks for (play, help, the version, or nothing
 // sensible), where the game's files are to live, and the settings it gives. Read before anything
 // else is touched, so that --help, --version and a mistake leave no trace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: what it asks for, where the files are to live and the settings it gives.
 #include "hosts/shared/command_line.h"
 

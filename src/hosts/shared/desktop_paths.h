@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the desktop program keeps things, by the XDG base directories: the game's two files in
 // $XDG_DATA_HOME/morvex, the settings file in $XDG_CONFIG_HOME/morvex.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the desktop program keeps its files, from the XDG variables and the home directory.
 #include "hosts/shared/desktop_paths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings of the desktop program that the original had no say in: full screen, how the
 // picture is scaled, the speaker's volume and how a held key repeats. They come from the settings
 // file and then the command line, each by the same names and values.

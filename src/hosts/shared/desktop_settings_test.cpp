@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file and the settings by name: what each line sets, and which lines are refused.
 #include "hosts/shared/desktop_settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recording of a run in the window, written as it goes: the header with the format's version
 // and the seed, then each batch of keystrokes the program took, at its program-clock time, after
 // a wait line for the time since the one before. Each batch is flushed at once, so that a run

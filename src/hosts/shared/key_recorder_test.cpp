@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recording written while the window plays: header, waits to the microsecond, one key line
 // for each batch the program took, readable up to the last key while the run goes on.
 #include "hosts/shared/key_recorder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a held key repeats. By default as the PC keyboard's typematic repeat at its power-on
 // settings: the last key pressed, while it is still down, gives its keystrokes again 500 ms after
 // the press and then about 10.9 times a second; the desktop's own auto-repeat is ignored. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Held keys: the PC's typematic repeat made from the key's state, the desktop's repeat passed on,
 // and no repeat at all.
 #include "hosts/shared/key_repeat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real game's clock: microseconds of a monotonic clock since start-up, less the time it
 // stood still while nobody could see the game; precise sleeps, also ones that input can end, and
 // the time of day that seeds the random generator.

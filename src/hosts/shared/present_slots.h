@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // When a changed picture is shown: at the display's refresh slots, on a steady grid, where a
 // present as a wait begins stands in for a slot that comes early in that wait, so that a program
 // drawing a frame per wait wakes once per frame, not once more for the slot.

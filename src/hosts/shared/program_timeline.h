@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's own clock on a real machine, kept as the headless runner keeps it: the program's
 // work takes no time on it, a delay or a tick moves it on by exactly its length, and a wait for a
 // key follows the wall clock until the key comes. The wall clock here is the monotonic clock, which

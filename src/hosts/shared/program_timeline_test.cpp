@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program clock on a real machine: where keys are stamped, how waits map onto the wall clock.
 #include "hosts/shared/program_timeline.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Silences the standard error for a scope: the display and sound libraries that SDL probes print
 // their complaints there, where the game has nothing to say.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The morvex-sim script language, which is also the format of a recorded game: one command a
 // line (key, type, wait, snap, snap-page, state, tones, wav); blank lines and lines starting with
 // # do nothing, except a recording's header, which names the format's version and the seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A whole file read with stdio, which every program of the game has anyway, rather than with the
 // C++ streams, whose locale machinery would cost the window's program memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's key reports (a KeyboardEvent's key and code) in the terms of the PC keyboard:
 // named keys, letters, Ctrl and Alt, and the text that a key types on the player's layout.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's keydown reports into the PC's keystrokes, through the desktop's keyboard.
 #include "hosts/web/dom_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game in a web page: the whole program on the web host, in the directory that the page
 // fills from the browser's storage; its end is shown in the page.
 #include "app/main_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound in the page's audio worklet: the desktop's tone stream in a small module of
 // its own, which the worklet's script drives through these functions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host of the game in a web page: the page's canvas shows the visual page, its keyboard
 // comes through the desktop's PC keyboard, its clock stands still while the page is hidden, its
 // speaker is an audio worklet, and the two files live in the browser's storage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/window/compose_cache.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A cache for the keyboard's compose table, so that the window opens without libX11 compiling
 // the table anew at every start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's first frame on a real X server, as the server shows it before the game draws
 // anything more: the whole picture, although only its lit rows are sent.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // While nobody can see the window, the program stands still: its clock frozen, its sound
 // paused (a device with nothing to play resting), and the window's events handed on until it
 // shows again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game: the whole program on the SDL host. The command line is read before anything else, so
 // that --help, --version and a mistake touch no file and open no window; then the settings file,
 // then the directory of the game's two files.

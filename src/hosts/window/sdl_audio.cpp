@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/window/sdl_audio.h"
 
 #include "hosts/shared/quiet_standard_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real game's speaker: the tone stream played through an SDL audio device at 48 kHz. The
 // device is opened once the window shows (or by an earlier tone); without one the game is silent.
 // A device with nothing to play for a while rests, and the next tone wakes it.

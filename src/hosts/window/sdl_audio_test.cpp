@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound device rests once nothing has sounded for a while. SDL's close of a device waits
 // for its sound thread and then for two buffers to drain, which the game must not wait for; and
 // the tone that wakes the device again opens a new one only once the old one has closed. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/window/sdl_controller.h"
 
 #include <cstdlib>

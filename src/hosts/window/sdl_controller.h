@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Game controllers, plugged in and out while the game runs: the pad and the left stick stand
 // for the arrow keys, the face buttons for Enter and Space, Start for Enter and Back for Esc.
 // Each controller event becomes a key going down or up, which the host treats like the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Game controllers through SDL's virtual joystick, which behaves as a plugged-in pad: plugged
 // in while running, each button and the stick give the PC keystrokes of the keys they stand for.
 #include "hosts/window/sdl_controller.h"

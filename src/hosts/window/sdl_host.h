@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host of the real game: an SDL window showing the visual page, the keyboard and the game
 // controllers, the speaker and a monotonic clock. Closing the window ends the program as Ctrl-Q
 // does; while the window is hidden or minimised the whole program stands still, silent, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where keys reach the program on the real machine: they wait in the host while the program
 // works, and enter its buffer only in a wait that lets time pass, stamped with the program time
 // at which it could first see them, which is also the time the recording gives them. SDL's dummy

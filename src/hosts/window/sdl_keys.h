@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's key reports in the terms of the PC keyboard: named keys, letters, Ctrl and Alt.
 #pragma once
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real game's window: the visual page shown at the original monitor's 4:3 shape, letterboxed
 // in black and scaled by nearest neighbour into the window surface, laid out for the size the
 // window really has. Only what changed is converted, and the window is presented at most once per

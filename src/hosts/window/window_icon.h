@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's icon, the same picture as the installed icons: made by the icon generator at
 // build time from the game's own cells.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recorded game shown in the window at its own speed. The headless runner plays the recording
 // exactly as morvex-sim does, step by step behind the wall clock, and the window shows its
 // picture and sounds its tones at their times. The game's files are read from the data directory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What SDL does not tell of a window on X: the size the X server really gives it, whether a
 // window manager runs that would carry out a request for full screen, whether anything waits
 // to be read from the X server, with the connection to wait on, and whether the server has copied
