@@ -8,13 +8,12 @@
 #include <limits>
 #include <vector>
 
-#include "platform/program_exit.h"
 #include "hosts/shared/bench_log.h"
-#include "hosts/window/compose_cache.h"
 #include "hosts/window/hidden_window.h"
 #include "hosts/window/sdl_audio.h"
 #include "hosts/window/sdl_keys.h"
 #include "hosts/window/sdl_video.h"
+#include "platform/program_exit.h"
 
 namespace morvex {
 
@@ -23,24 +22,17 @@ namespace {
 // A wait that no key ends, or one without a window, sleeps in slices of at most this, and looks
 // at the window's events between them.
 constexpr int64_t kSleepSliceUs = 100000;
-// SDL's wait for events counts whole milliseconds and may wake a millisecond or more late; where
-// the game waits in it (no X connection to watch, or a controller to read), it is told to wake
-// this long before a deadline, and the rest is slept to the microsecond in one sleep: a key that
-// comes in it is taken at the deadline, at most this late.
+// SDL's wait for events counts whole milliseconds and may wake a millisecond or more late: the
+// game is woken this long before a deadline, and the rest is slept to the microsecond in one
+// sleep. A key that comes in it is taken at the deadline, at most this late.
 constexpr int64_t kEventWaitMarginUs = 2000;
-// SDL's event pump reads the X connection several times over and each controller device at every
-// call, most often to find nothing. Where the game can watch the X connection itself, SDL pumps
-// only when something has come, and besides at least this often for what it does on its own
-// time: a controller plugged in, the keyboard's focus handed on a moment after X reports it, the
-// screen saver held off. Its turn is taken at the first waking after the period, which the game's
-// own deadlines bring often enough; a wait that would sleep on past twice the period wakes for it.
-constexpr int64_t kPumpPeriodUs = 250000;
-constexpr int64_t kPumpLatestUs = 2 * kPumpPeriodUs;
+// The longest single wait in SDL's event queue: it looks at its own time-driven work (the
+// keyboard's focus handed on, controllers plugged in) at least this often.
+constexpr int kLongestEventWaitMs = 1000;
 
 }  // namespace
 
 SdlHost::SdlHost(const DesktopSettings& settings) : repeat_(settings.keyRepeat) {
-    useComposeCache();
     SDL_SetMainReady();
     SDL_Init(0);
     audio_ = std::make_unique<SdlAudio>(clock_, settings.volumePercent);
@@ -210,35 +202,9 @@ void SdlHost::holdUntilNextKey() {
     }
 }
 
-// SDL reads the controllers only in its own pump, and polls them while it waits.
-bool SdlHost::watchesConnection() const {
-    const X11Window* x11 = video_->x11();
-    return x11 && x11->connection() >= 0 && !controller_->anyPlugged();
-}
-
-bool SdlHost::eventsDue(int64_t nowUs) const {
-    if (pumpAgain_ || nowUs - lastPumpUs_ >= kPumpPeriodUs || !watchesConnection()) return true;
-    switch (connection_) {
-        case Connection::Quiet:
-            return false;
-        case Connection::Readable:
-        case Connection::Used:
-            break;
-    }
-    // Readable may mean no more than the X server's report of a copied frame, which the window
-    // takes without SDL.
-    return video_->x11()->eventsWaiting();
-}
-
 void SdlHost::pollEvents(KeyQueue& keys) {
-    const int64_t now = clock_.nowUs();
-    const bool pumped = eventsDue(now);
-    if (pumped) SDL_PumpEvents();
-    // Once SDL has read, the queue is empty but for what its own requests brought along.
-    connection_ = pumped ? Connection::Used : Connection::Quiet;
-    if (pumped) lastPumpUs_ = now;
-    const bool any = takeQueued(keys);
-    if (pumped) pumpAgain_ = any;
+    SDL_PumpEvents();
+    takeQueued(keys);
 }
 
 bool SdlHost::takeQueued(KeyQueue& keys) {
@@ -247,8 +213,6 @@ bool SdlHost::takeQueued(KeyQueue& keys) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         any = true;
         handleEvent(event, keys);
-        // A pause, full screen or a hidden window may have spoken with the X server meanwhile.
-        connection_ = Connection::Used;
     }
     repeat_.deliverDue(clock_.nowUs(), keys);
     return any;
@@ -263,8 +227,6 @@ void SdlHost::standStillWhileHidden(KeyQueue& keys) {
         handleEvent(event, keys);
         return true;
     });
-    pumpAgain_ = true;
-    connection_ = Connection::Used;
 }
 
 // Takes the window's events, SDL reading them when look says they are wanted, presents what is
@@ -278,7 +240,7 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
         takeQueued(keys);
     standStillWhileHidden(keys);
     const int64_t now = clock_.nowUs();
-    if (video_->presentIfDue(now, deadlineUs)) connection_ = Connection::Used;
+    video_->presentIfDue(now, deadlineUs);
     if (video_->hasPresented()) {
         audio_->open();
         controller_->open();
@@ -287,42 +249,19 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
 }
 
 // The program's work takes no time on its clock, and no key reaches it meanwhile: SDL reads the
-// window's events in the program's next wait, unless it works so long that SDL's own turn has
-// come; what SDL has read already waits with the host.
+// window's events in the program's next wait; what SDL has read already waits with the host.
 void SdlHost::pump(KeyQueue& keys) {
     (void)keys;
     if (!video_->isOpen()) return;
-    serviceWindow(arrived_, std::numeric_limits<int64_t>::max(),
-                  clock_.nowUs() - lastPumpUs_ >= kPumpPeriodUs);
+    serviceWindow(arrived_, std::numeric_limits<int64_t>::max(), false);
 }
 
 void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
-    if (watchesConnection()) {
-        // Events that SDL has taken already wait in its queue, and those that a present's reply
-        // brought along in the X library's: no sleep on the connection sees them.
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-        // The report of a frame's copy would wake the sleep a moment after it began: a wait that
-        // a key may end has it come first, as the frame's round trip.
-        if (video_->settleFrame()) connection_ = Connection::Used;
-        if (connection_ == Connection::Used) {
-            connection_ = video_->x11()->eventsWaiting() ? Connection::Readable : Connection::Quiet;
-            if (connection_ == Connection::Readable) return;
-        }
-        // To the microsecond, woken by anything the X server sends, and at the latest for SDL's
-        // turn.
-        const int64_t pumpUs = std::max(nowUs, lastPumpUs_ + kPumpLatestUs);
-        connection_ =
-            clock_.sleepUntilReadableUs(video_->x11()->connection(), std::min(wakeUs, pumpUs))
-                ? Connection::Readable
-                : Connection::Quiet;
-        return;
-    }
     const int64_t eventWaitUs = wakeUs - nowUs - kEventWaitMarginUs;
     if (eventWaitUs >= 1000) {
         // Asleep in the event queue, woken by any input; SDL has read the events on waking.
-        SDL_WaitEventTimeout(nullptr,
-                             static_cast<int>(std::min<int64_t>(eventWaitUs / 1000, 1000)));
-        lastPumpUs_ = clock_.nowUs();
+        SDL_WaitEventTimeout(
+            nullptr, static_cast<int>(std::min<int64_t>(eventWaitUs / 1000, kLongestEventWaitMs)));
     } else {
         clock_.sleepUntilUs(wakeUs);
     }
@@ -367,7 +306,6 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
             // taken on waking, unless the waking is only to present.
             const int64_t sliceEndUs = now + kSleepSliceUs;
             clock_.sleepUntilUs(std::min(wakeUs, sliceEndUs));
-            if (connection_ == Connection::Quiet) connection_ = Connection::Used;
             look = wakeUs >= dueUs || wakeUs >= sliceEndUs;
             continue;
         }

@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "hosts/shared/desktop_settings.h"
-#include "platform/host.h"
-#include "hosts/shared/key_repeat.h"
-#include "platform/pc_keyboard.h"
 #include "hosts/shared/key_recorder.h"
+#include "hosts/shared/key_repeat.h"
 #include "hosts/shared/monotonic_clock.h"
 #include "hosts/shared/program_timeline.h"
 #include "hosts/window/sdl_controller.h"
+#include "platform/host.h"
+#include "platform/pc_keyboard.h"
 
 union SDL_Event;
 
@@ -44,13 +44,10 @@ class SdlHost : public Host {
     void writeOutput(std::string_view text) override;
 
   private:
-    // Takes the window's events into keys; SDL is asked to read them only when due (see
-    // eventsDue).
+    // Has SDL read the window's events and takes them into keys.
     void pollEvents(KeyQueue& keys);
     // Takes the events that SDL has read already, without asking it to read; true if any.
     bool takeQueued(KeyQueue& keys);
-    bool eventsDue(int64_t nowUs) const;
-    bool watchesConnection() const;
     // Sleeps until wakeUs, or less when input arrives.
     void sleepUntilInput(int64_t nowUs, int64_t wakeUs);
     void handleEvent(const SDL_Event& event, KeyQueue& keys);
@@ -80,15 +77,6 @@ class SdlHost : public Host {
     // The text that comes with an ignored key report (or with the key that ends a pause) is
     // ignored with it.
     bool ignoreText_ = false;
-    // When SDL last read the window's events, and whether it found any then: events come in
-    // bursts, and an input method's text follows its key.
-    int64_t lastPumpUs_ = 0;
-    bool pumpAgain_ = true;
-    // What is known of the X connection: nothing waits on it or in the X library's queue (as of
-    // the last look, or a sleep that watched it), it has been used since (a present reads the X
-    // server's reply, and events may come along), or something has come.
-    enum class Connection { Quiet, Used, Readable };
-    Connection connection_ = Connection::Used;
 };
 
 }  // namespace morvex

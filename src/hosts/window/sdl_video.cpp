@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/palette.h"
 #include "hosts/shared/bench_log.h"
 #include "hosts/shared/quiet_standard_error.h"
 #include "hosts/window/window_icon.h"
+#include "platform/palette.h"
 
 namespace morvex {
 
@@ -57,6 +57,17 @@ void spreadRow(uint8_t* at, const uint8_t* source, int count,
         const uint32_t pixel = pixelOfColour[source[i] & 15];
         for (int c = 0; c < ColumnPx; ++c, at += 4) std::memcpy(at, &pixel, 4);
     }
+}
+
+// Whether a window manager frames the window and so would carry out a request for full screen.
+// An X server with none takes such a request from SDL without acting on it; a framed window
+// there has borders of some size. Elsewhere (Wayland) the compositor does full screen itself.
+bool underWindowManager(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return true;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;
+    return top + left + bottom + right > 0;
 }
 
 SDL_Point defaultWindowSize() {
@@ -130,10 +141,7 @@ bool SdlVideo::open(std::string& reason) {
     }
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     setIcon();
-    x11_ = std::make_unique<X11Window>(window_);
-    firstFrame_ = true;
     unpopulated_ = false;
-    unwritten_ = false;
     SDL_StartTextInput();
     readRefreshRate();
     pending_.clear();
@@ -146,6 +154,7 @@ bool SdlVideo::open(std::string& reason) {
     ownFullScreen_ = false;
     realSizeStale_ = true;
     grewBack_ = false;
+    // SDL shows the window as it makes it, so a window manager's frame is known by now.
     if (startFullScreen_) toggleFullScreen();
     return true;
 }
@@ -169,7 +178,6 @@ void SdlVideo::setTitle(const char* title) {
 }
 
 void SdlVideo::close() {
-    x11_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -229,7 +237,7 @@ void SdlVideo::toggleFullScreen() {
         return;
     }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (!full && x11_ && x11_->available() && !x11_->hasWindowManager()) {
+    if (!full && !underWindowManager(window_)) {
         // SDL would ask a window manager for full screen and, with none there to do it, take it
         // as done while the window kept its size: the window covers the screen itself instead.
         SDL_Rect bounds;
@@ -250,7 +258,6 @@ void SdlVideo::toggleFullScreen() {
 
 void SdlVideo::readRealSize() {
     realSizeStale_ = false;
-    if (x11_ && x11_->realSize(realW_, realH_)) return;
     SDL_GetWindowSizeInPixels(window_, &realW_, &realH_);
 }
 
@@ -323,12 +330,6 @@ bool SdlVideo::fitToSurface() {
     return true;
 }
 
-bool SdlVideo::settleFrame() {
-    if (!x11_ || !x11_->frameInFlight()) return false;
-    x11_->waitUntilFrameCopied();
-    return true;
-}
-
 // The black bars beside or above and below the picture; the picture covers the rest.
 void SdlVideo::fillBars() {
     const int right = columnStart_[ScreenServices::kWidth];
@@ -350,63 +351,18 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     // A window without a surface just now (while it is being remade) is tried again next slot.
     slots_.presented(nowUs);
     if (!fitToSurface()) return true;
-    // The X server may still be copying the last frame out of the surface.
-    if (x11_) x11_->waitUntilFrameCopied();
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return true;
-    if (reshow_ && unwritten_) redrawAll_ = true;
-    // The window's first frame, on a surface whose pixel value 0 is the black of its bars: only
-    // the lit rows are written and sent, over the window filled with black by the server. Most
-    // of a first frame's cost is in the pages of the new surface, in the game and in the server
-    // alike, and the dark rows need none of them.
-    const bool litRowsOnly = redrawAll_ && firstFrame_ && x11_ && x11_->canFillWithBlack() &&
-                             surface_->format->BytesPerPixel == 4 && pixelOfColour_[kBlack] == 0;
-    std::array<SDL_Rect, kMostLitBands> bands;
-    int litBands = 0;
-    if (litRowsOnly) {
-        litBands = convertLitRows(bands);
-    } else {
-        // The pages that a first frame left untouched are touched at once when it is redrawn.
-        if (unpopulated_ || (redrawAll_ && unwritten_)) populateRows(surface_, 0, surfaceH_);
-        if (redrawAll_) {
-            fillBars();
-            convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
-            unwritten_ = false;
-        } else {
-            for (const Rect& r : pending_) convert(r);
-        }
-    }
+    // The pages of a new surface are touched at once when it is first drawn, not one fault each.
+    if (unpopulated_) populateRows(surface_, 0, surfaceH_);
     unpopulated_ = false;
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-
-    bool sent = true;
-    if (litRowsOnly) {
-        x11_->fillWithBlack();
-        if (litBands > 0)
-            SDL_UpdateWindowSurfaceRects(window_, bands.data(), litBands);
-        else
-            sent = false;  // black throughout: the fill was all of it
-        unwritten_ = true;
-        benchlog::present(0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1);
-    } else if (redrawAll_ || reshow_) {
-        SDL_UpdateWindowSurface(window_);
-        benchlog::present(0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1);
+    if (redrawAll_) {
+        fillBars();
+        convert({0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1});
     } else {
-        // Each area on its own: the twelve spinners of the options screen are twelve small
-        // areas, not the strip they lie in.
-        std::array<SDL_Rect, ChangedAreas::kMost> areas;
-        int count = 0;
-        for (const Rect& r : pending_) {
-            const SDL_Rect area{columnStart_[r.x1], rowStart_[r.y1],
-                                columnStart_[r.x2 + 1] - columnStart_[r.x1],
-                                rowStart_[r.y2 + 1] - rowStart_[r.y1]};
-            if (area.w > 0 && area.h > 0) areas[count++] = area;
-        }
-        if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), count);
-        const Rect all = pending_.bounds();
-        benchlog::present(all.x1, all.y1, all.x2, all.y2);
+        for (const Rect& r : pending_) convert(r);
     }
-    if (x11_ && sent) x11_->frameSent();
-    firstFrame_ = false;
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    sendChanges();
     if (holdScreenSaverOff_) {
         SDL_DisableScreenSaver();
         holdScreenSaverOff_ = false;
@@ -420,34 +376,26 @@ bool SdlVideo::presentIfDue(int64_t nowUs, int64_t deadlineUs) {
     return true;
 }
 
-// Bands of whole source rows that hold a pixel other than the pixel value 0: each is populated,
-// converted, and becomes one area to send. The rows between them are not touched.
-int SdlVideo::convertLitRows(std::array<SDL_Rect, kMostLitBands>& bands) {
-    uint16_t darkColours = 0;
-    for (int c = 0; c < 16; ++c)
-        if (pixelOfColour_[c] == 0) darkColours |= static_cast<uint16_t>(1u << c);
-    const uint8_t* page = screen_->page(screen_->visualPage());
-    const auto lit = [&](int y) {
-        const uint8_t* row = page + y * ScreenServices::kWidth;
-        for (int x = 0; x < ScreenServices::kWidth; ++x)
-            if (!((darkColours >> (row[x] & 15)) & 1)) return true;
-        return false;
-    };
-    int count = 0;
-    for (int y = 0; y < ScreenServices::kHeight; ++y) {
-        if (!lit(y)) continue;
-        int last = y;
-        while (last + 1 < ScreenServices::kHeight && lit(last + 1)) ++last;
-        const int top = rowStart_[y], bottom = rowStart_[last + 1];
-        if (bottom > top) {
-            populateRows(surface_, top, bottom);
-            convert({0, y, ScreenServices::kWidth - 1, last});
-            bands[count++] = {columnStart_[0], top,
-                              columnStart_[ScreenServices::kWidth] - columnStart_[0], bottom - top};
-        }
-        y = last + 1;  // dark, as the band ends before it: not looked at again
+// Hands the surface's changed parts to the display: the whole window after a redraw or when it
+// lost its picture, else each area on its own (the twelve spinners of the options screen are
+// twelve small areas, not the strip they lie in).
+void SdlVideo::sendChanges() {
+    if (redrawAll_ || reshow_) {
+        SDL_UpdateWindowSurface(window_);
+        benchlog::present(0, 0, ScreenServices::kWidth - 1, ScreenServices::kHeight - 1);
+        return;
     }
-    return count;
+    std::array<SDL_Rect, ChangedAreas::kMost> areas;
+    int count = 0;
+    for (const Rect& r : pending_) {
+        const SDL_Rect area{columnStart_[r.x1], rowStart_[r.y1],
+                            columnStart_[r.x2 + 1] - columnStart_[r.x1],
+                            rowStart_[r.y2 + 1] - rowStart_[r.y1]};
+        if (area.w > 0 && area.h > 0) areas[count++] = area;
+    }
+    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), count);
+    const Rect all = pending_.bounds();
+    benchlog::present(all.x1, all.y1, all.x2, all.y2);
 }
 
 void SdlVideo::convert(const Rect& r) {

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "hosts/shared/desktop_settings.h"
-#include "platform/screen_services.h"
 #include "hosts/shared/monotonic_clock.h"
 #include "hosts/shared/present_slots.h"
-#include "hosts/window/x11_window.h"
+#include "platform/screen_services.h"
 
 namespace morvex {
 
@@ -44,11 +43,6 @@ class SdlVideo {
     void toggleFullScreen();
     // Hidden or minimised: nobody can see the game.
     bool hidden() const { return window_ && hidden_; }
-    // What the X server can be asked of the window; null without a window on X.
-    const X11Window* x11() const { return x11_.get(); }
-    // Has the X server finish copying the last frame, if it may not have yet; true when that
-    // spoke with the server.
-    bool settleFrame();
 
     // Takes what changed on the visual page and presents it once its refresh slot has come, or
     // as the caller's wait begins when the slot comes early in it (see PresentSlots), unless
@@ -77,9 +71,7 @@ class SdlVideo {
     bool fitToSurface();
     void fillBars();
     void convert(const Rect& r);
-    // The most bands of lit rows a picture can have: every other row lit.
-    static constexpr int kMostLitBands = (ScreenServices::kHeight + 1) / 2;
-    int convertLitRows(std::array<SDL_Rect, kMostLitBands>& bands);
+    void sendChanges();
     template <int BytesPerPixel>
     void convertRows(const Rect& r);
     void readRefreshRate();
@@ -91,14 +83,12 @@ class SdlVideo {
     bool videoInitialised_ = false;
     ScaleMode scale_;
     bool startFullScreen_;
-    std::unique_ptr<X11Window> x11_;
     bool hidden_ = false;
     // Full screen made by moving and sizing the window, where no window manager would do it; the
     // window's place before it.
     bool ownFullScreen_ = false;
     SDL_Rect windowedRect_{};
-    // The size the window really has, which SDL does not always know: with no window manager it
-    // takes a request for full screen as done.
+    // The size of the window in pixels, as SDL last reported it.
     int realW_ = 0, realH_ = 0;
     bool realSizeStale_ = true;
     // The window was asked back to the minimum size; asked in vain, it is not asked again until
@@ -109,16 +99,13 @@ class SdlVideo {
     bool redrawAll_ = true;  // bars and picture, after a resize or a new surface
     bool reshow_ = false;    // the surface is intact, the window lost its picture
     bool presented_ = false;
-    bool firstFrame_ = false;   // the window's first frame is still to come
     bool unpopulated_ = false;  // the surface is new, its pages not yet touched
-    // Parts of the surface hold no picture (the dark rows and the bars of a first frame that
-    // sent its lit rows only): it cannot be shown again as it is.
-    bool unwritten_ = false;
     // Whether the screen saver is still to be held off, at the first picture shown.
     bool holdScreenSaverOff_ = false;
     PresentSlots slots_;
     // What a present has lately cost at most: the highest recent cost, forgotten slowly. A wait
-    // leaves room for twice that and half a millisecond, as the cost varies with the X server.
+    // leaves room for twice that and half a millisecond, as the cost varies with the display
+    // server.
     int64_t presentCostUs_ = 1000;
     int64_t presentBudgetUs() const { return 2 * presentCostUs_ + 500; }
 

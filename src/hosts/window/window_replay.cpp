@@ -11,7 +11,6 @@
 #include "app/program.h"
 #include "hosts/headless/sim_runner.h"
 #include "platform/memory_files.h"
-#include "hosts/window/compose_cache.h"
 #include "hosts/window/hidden_window.h"
 #include "hosts/shared/monotonic_clock.h"
 #include "hosts/window/sdl_audio.h"
@@ -172,7 +171,6 @@ void WindowReplay::holdUntilEnded() {
 
 int replayInWindow(const ScriptFile& script, uint32_t seed, const std::string& directory,
                    const DesktopSettings& settings) {
-    useComposeCache();
     SDL_SetMainReady();
     SDL_Init(0);
     int status = kStatusEnded;
