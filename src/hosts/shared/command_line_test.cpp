@@ -99,6 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmptyDataDirWithEquals", {"--data-dir="}, Action::Mistake}),
     [](const auto& info) { return info.param.name; });
 
+// What a mistake says, with what the player typed shown without its control bytes.
+TEST(CommandLineMistakes, SayWhatWasWrongInPrintableText) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--\x1b]0;x\x07"}, "unknown option '--\\x1b]0;x\\x07'"},
+        {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
+        {{"--scale", "\x9b" "31m"}, "scale is fit or integer, not '\\x9b31m'"},
+        {{"--fullscreen=no"}, "--fullscreen takes no value"},
+        {{"--volume"}, "--volume needs a value"},
+        {{"--record="}, "--record is given no value"},
+        {{"--data-dir="}, "--data-dir= names no DIR"},
+        {{"--" + std::string(100, 'x')}, "unknown option '--" + std::string(58, 'x') + "...'"},
+    };
+    for (const auto& [args, mistake] : cases) {
+        const CommandLine line = parseCommandLine(args);
+        EXPECT_EQ(line.action, Action::Mistake) << mistake;
+        EXPECT_EQ(line.mistake, mistake);
+    }
+}
+
 TEST(CommandLineTexts, UsageIsOneLineAndHelpNamesEveryOption) {
     const std::string usage = usageLine();
     EXPECT_EQ(usage.find('\n'), usage.size() - 1);

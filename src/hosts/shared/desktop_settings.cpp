@@ -1,11 +1,23 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/shared/desktop_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+
+#include "hosts/shared/option_table.h"
+#include "hosts/shared/printable_text.h"
 
 namespace morvex {
 
 namespace {
+
+// Enough of a wrong value to recognise it, not a flood of it.
+constexpr size_t kShownValueChars = 40;
 
 std::string_view trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -15,52 +27,58 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-    std::string out = "'";
-    out.append(text);
-    out += '\'';
-    return out;
+    return "'" + printable(text, kShownValueChars) + "'";
+}
+
+// "fit or integer", "pc, desktop or off".
+std::string alternatives(const SettingValues& values) {
+    std::string text;
+    const size_t count = values.wordCount();
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) text += i + 1 == count ? " or " : ", ";
+        text += values.words[i];
+    }
+    return text;
+}
+
+// A setting's value by its text; false when the text is none of its values.
+bool settingValue(const SettingValues& values, std::string_view text, int& value) {
+    const size_t count = values.wordCount();
+    for (size_t i = 0; i < count; ++i) {
+        if (values.words[i] == text) {
+            value = static_cast<int>(i);
+            return true;
+        }
+    }
+    if (count > 0) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= values.minimum &&
+           value <= values.maximum;
+}
+
+SettingsFileText refused(std::string reason) {
+    SettingsFileText file;
+    file.outcome = SettingsFileText::Outcome::Refused;
+    file.reason = std::move(reason);
+    return file;
 }
 
 }  // namespace
 
 std::string applySetting(DesktopSettings& settings, std::string_view name, std::string_view value) {
-    if (name == "fullscreen") {
-        if (value == "yes") {
-            settings.fullscreen = true;
-        } else if (value == "no") {
-            settings.fullscreen = false;
-        } else {
-            return "fullscreen is yes or no, not " + quoted(value);
-        }
-    } else if (name == "scale") {
-        if (value == "fit") {
-            settings.scale = ScaleMode::Fit;
-        } else if (value == "integer") {
-            settings.scale = ScaleMode::Integer;
-        } else {
-            return "scale is fit or integer, not " + quoted(value);
-        }
-    } else if (name == "volume") {
-        int percent = -1;
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), percent);
-        if (error != std::errc() || end != value.data() + value.size() || percent < 0 ||
-            percent > kMaxVolumePercent)
-            return "volume is a whole number from 0 to 100, not " + quoted(value);
-        settings.volumePercent = percent;
-    } else if (name == "key-repeat") {
-        if (value == "pc") {
-            settings.keyRepeat = KeyRepeatMode::Pc;
-        } else if (value == "desktop") {
-            settings.keyRepeat = KeyRepeatMode::Desktop;
-        } else if (value == "off") {
-            settings.keyRepeat = KeyRepeatMode::Off;
-        } else {
-            return "key-repeat is pc, desktop or off, not " + quoted(value);
-        }
-    } else {
+    const OptionSpec* option = findOption(name);
+    if (!option || option->role != OptionRole::Setting)
         return "no setting is called " + quoted(name);
+    const SettingValues& values = option->setting;
+    int chosen = 0;
+    if (!settingValue(values, value, chosen)) {
+        const std::string expected = values.wordCount() > 0
+                                         ? alternatives(values)
+                                         : "a whole number from " + std::to_string(values.minimum) +
+                                               " to " + std::to_string(values.maximum);
+        return std::string(name) + " is " + expected + ", not " + quoted(value);
     }
+    values.set(settings, chosen);
     return "";
 }
 
@@ -86,6 +104,77 @@ std::vector<SettingsProblem> applySettingsFile(DesktopSettings& settings, std::s
         if (!wrong.empty()) problems.push_back({number, wrong});
     }
     return problems;
+}
+
+SettingsFileText readSettingsFileText(const std::string& path) {
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and is then refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return refused(printable(std::strerror(errno)));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return refused("not a regular file");
+    }
+    const std::string tooLarge = "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+    if (status.st_size > static_cast<off_t>(kMaxSettingsFileBytes)) {
+        ::close(fd);
+        return refused(tooLarge);
+    }
+    // One byte past the cap tells a file that grew since fstat from one that fits.
+    SettingsFileText file;
+    file.text.resize(kMaxSettingsFileBytes + 1);
+    size_t got = 0;
+    while (got < file.text.size()) {
+        const ssize_t n = ::read(fd, file.text.data() + got, file.text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return refused(printable(std::strerror(error)));
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got > kMaxSettingsFileBytes) return refused(tooLarge);
+    file.text.resize(got);
+    file.outcome = SettingsFileText::Outcome::Read;
+    return file;
+}
+
+std::string settingsProblemReport(std::string_view path,
+                                  const std::vector<SettingsProblem>& problems) {
+    const std::string where = "morvex: " + printable(path);
+    std::string report;
+    for (size_t i = 0; i < problems.size() && i < kSettingsProblemsShown; ++i)
+        report += where + ":" + std::to_string(problems[i].line) + ": " +
+                  printable(problems[i].message) + " (line ignored)\n";
+    if (problems.size() > kSettingsProblemsShown) {
+        const size_t more = problems.size() - kSettingsProblemsShown;
+        report += where + ": and " + std::to_string(more) + " more bad line" +
+                  (more == 1 ? "" : "s") + ", ignored too\n";
+    }
+    return report;
+}
+
+DesktopSettings loadSettingsFile(const std::string& path, std::string& report) {
+    DesktopSettings settings;
+    report.clear();
+    const SettingsFileText file = readSettingsFileText(path);
+    switch (file.outcome) {
+        case SettingsFileText::Outcome::Absent:
+            break;
+        case SettingsFileText::Outcome::Refused:
+            report = "morvex: " + printable(path) + ": " + file.reason + " (not read)\n";
+            break;
+        case SettingsFileText::Outcome::Read:
+            report = settingsProblemReport(path, applySettingsFile(settings, file.text));
+            break;
+    }
+    return settings;
 }
 
 }  // namespace morvex

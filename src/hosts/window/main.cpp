@@ -10,13 +10,13 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
+#include "hosts/headless/sim_runner.h"
 #include "hosts/shared/command_line.h"
 #include "hosts/shared/desktop_paths.h"
 #include "hosts/shared/desktop_settings.h"
-#include "hosts/headless/sim_runner.h"
+#include "hosts/shared/whole_file.h"
 #include "hosts/window/sdl_host.h"
 #include "hosts/window/window_replay.h"
-#include "hosts/shared/whole_file.h"
 
 namespace {
 
@@ -28,17 +28,13 @@ const char* environmentVariable(const char* name) {
     return std::getenv(name);
 }
 
-// The settings file, if there is one; each bad line is named on the standard error and left out.
+// The settings file, if there is one; its bad lines are named on the standard error and left out.
 morvex::DesktopSettings readSettingsFile() {
-    morvex::DesktopSettings settings;
     const std::string path = morvex::settingsFilePath(environmentVariable);
-    std::string text;
-    // A file that is not there is no mistake; one cut short by a read error counts as far as it
-    // was read.
-    if (path.empty() || (!morvex::readWholeFile(path, text) && text.empty())) return settings;
-    for (const morvex::SettingsProblem& problem : morvex::applySettingsFile(settings, text))
-        std::fprintf(stderr, "morvex: %s:%d: %s (line ignored)\n", path.c_str(), problem.line,
-                     problem.message.c_str());
+    if (path.empty()) return {};
+    std::string report;
+    const morvex::DesktopSettings settings = morvex::loadSettingsFile(path, report);
+    std::fputs(report.c_str(), stderr);
     return settings;
 }
 
