@@ -108,9 +108,6 @@ SdlVideo::~SdlVideo() {
 }
 
 bool SdlVideo::open(std::string& reason) {
-    // The window surface is the cheap path where no graphics card helps, and on a desktop with
-    // one SDL still uploads it as a texture; the player's own SDL setting goes first.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The screen saver is held off once the first picture is shown: asking the desktop for that
     // connects to its session bus, which the window need not wait for. A player's own SDL
     // setting that allows the screen saver goes first, as it would in SDL.
@@ -126,6 +123,12 @@ bool SdlVideo::open(std::string& reason) {
         }
     }
     videoInitialised_ = true;
+    // X has a window surface of its own in memory shared with the server, which SDL would
+    // otherwise pass over for a texture and a graphics library it must load first; the player's
+    // own SDL setting goes first. Wayland has none, so SDL's choice stands there.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
         close();
         reason = "no display";
