@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// morvex-sim [--dir DIR] [--seed N] SCRIPT: the whole game on the headless host, driven by a
-// script of keys, waits, pictures and records (SCRIPT "-" reads commands as they come). A
-// recorded game is such a script, whose header gives the seed unless --seed does.
+// morvex-sim [--dir DIR] [--seed N] [--state FILE] SCRIPT: the whole game on the headless host,
+// driven by a script of keys, waits, pictures and records (SCRIPT "-" reads commands as they
+// come, answering each). A recorded game is such a script, whose header gives the seed unless
+// --seed does, and which may carry the two files its game started from. The script is read a
+// line at a time and never held whole; one given by name is checked to its end before it runs.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "hosts/headless/sim_output.h"
@@ -12,15 +13,26 @@
 
 namespace {
 
+constexpr int kStatusMistake = 2;
+
 int usage() {
-    std::fprintf(stderr, "usage: morvex-sim [--dir DIR] [--seed N] SCRIPT\n");
-    return 2;
+    std::fprintf(stderr, "usage: morvex-sim [--dir DIR] [--seed N] [--state FILE] SCRIPT\n");
+    return kStatusMistake;
 }
 
-int badLine(size_t number, const std::string& error) {
-    std::fprintf(stderr, "morvex-sim: line %zu: %s\n", number, error.c_str());
+[[noreturn]] void refuse(const morvex::ScriptProblem& problem) {
+    if (problem.line == 0)
+        std::fprintf(stderr, "morvex-sim: %s\n", problem.message.c_str());
+    else
+        std::fprintf(stderr, "morvex-sim: line %zu: %s\n", problem.line, problem.message.c_str());
     std::fflush(stdout);
-    std::_Exit(2);
+    // The program thread may still be parked inside a screen: end without unwinding it.
+    std::_Exit(morvex::kStatusBadScript);
+}
+
+void answer(morvex::SimRunner& runner) {
+    std::printf("ok %s\n", morvex::formatMs(runner.clockUs()).c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -28,17 +40,22 @@ int badLine(size_t number, const std::string& error) {
 int main(int argc, char** argv) {
     morvex::SimOptions options;
     std::string scriptPath;
+    std::string statePath;
     bool seedGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dir" && i + 1 < argc) {
             options.directory = argv[++i];
         } else if (arg == "--seed" && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long seed = std::strtoul(argv[++i], &end, 10);
-            if (!end || *end) return usage();
-            options.seed = static_cast<uint32_t>(seed);
+            const auto seed = morvex::parseSeed(argv[++i]);
+            if (!seed) {
+                std::fprintf(stderr, "morvex-sim: --seed takes a number from 0 to 4294967295\n");
+                return usage();
+            }
+            options.seed = *seed;
             seedGiven = true;
+        } else if (arg == "--state" && i + 1 < argc) {
+            statePath = argv[++i];
         } else if (scriptPath.empty() && (arg == "-" || arg[0] != '-')) {
             scriptPath = arg;
         } else {
@@ -48,38 +65,28 @@ int main(int argc, char** argv) {
     if (scriptPath.empty()) return usage();
 
     const bool interactive = scriptPath == "-";
-    morvex::ScriptFile script;
-    if (!interactive) {
-        // The whole script is checked before anything runs.
-        size_t bad = 0;
-        std::string error;
-        if (!morvex::readScriptFile(scriptPath, script, bad, error)) {
-            if (bad == 0) {
-                std::fprintf(stderr, "morvex-sim: %s\n", error.c_str());
-                return 2;
-            }
-            badLine(bad, error);
-        }
-        if (script.seed && !seedGiven) options.seed = *script.seed;
-    }
+    morvex::ScriptStream script;
+    morvex::ScriptProblem problem;
+    if (!(interactive ? script.openStream(stdin, problem) : script.openFile(scriptPath, problem)))
+        refuse(problem);
+    const morvex::ScriptStart& start = script.start();
+    if (start.recording && !seedGiven) options.seed = start.seed;
+    options.startFiles = start.files;
 
     morvex::SimRunner runner(options);
-    if (interactive) {
-        size_t number = 0;
-        for (std::string line; std::getline(std::cin, line);) {
-            ++number;
-            std::string error;
-            if (!runner.executeLine(line, error)) badLine(number, error);
-            std::printf("ok %s\n", morvex::formatMs(runner.clockUs()).c_str());
-            std::fflush(stdout);
-        }
-    } else {
-        for (size_t i = 0; i < script.commands.size(); ++i) {
-            std::string error;
-            if (!runner.execute(script.commands[i], error)) badLine(i + 1, error);
-        }
+    if (!runner.startProblem().empty()) refuse({0, "cannot start: " + runner.startProblem()});
+    if (interactive)
+        for (size_t i = 0; i < script.startLines(); ++i) answer(runner);
+    for (morvex::SimCommand command; script.next(command, problem);) {
+        std::string error;
+        if (!runner.execute(command, error)) refuse({script.lineNumber(), error});
+        if (interactive) answer(runner);
     }
+    if (!problem.message.empty()) refuse(problem);
 
+    if (!statePath.empty() &&
+        !morvex::writeTextFile(statePath, morvex::stateJson(runner.program(), runner.clockUs())))
+        refuse({0, "cannot write '" + statePath + "'"});
     const std::string at = morvex::formatMs(runner.clockUs());
     int status = 0;
     if (runner.exited()) {

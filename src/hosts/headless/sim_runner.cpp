@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/headless/sim_runner.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/main_loop.h"
 #include "app/program.h"
 #include "hosts/headless/png_image.h"
 #include "hosts/headless/sim_output.h"
+#include "platform/system_calls.h"
 
 namespace morvex {
 
@@ -17,6 +22,46 @@ namespace {
 constexpr int64_t kTypingStepUs = 1000;
 
 }  // namespace
+
+bool placeStartFiles(const std::string& directory, const std::vector<StartFile>& files,
+                     SystemCalls& calls, std::string& reason) {
+    if (files.empty()) return true;
+    const int dirFd = calls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dirFd < 0) {
+        reason = directory + ": " + std::strerror(errno);
+        return false;
+    }
+    bool placed = true;
+    for (const StartFile& f : files) {
+        const std::string path = directory + "/" + f.name;
+        // Removed first, so that a link in its place is replaced and what it points to is kept.
+        if (calls.unlinkat(dirFd, f.name.c_str(), 0) != 0 && errno != ENOENT) {
+            reason = path + ": " + std::strerror(errno);
+            placed = false;
+            break;
+        }
+        if (!f.bytes) continue;
+        const int fd = calls.openat(dirFd, f.name.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        bool written = fd >= 0;
+        for (size_t done = 0; written && done < f.bytes->size();) {
+            const ssize_t n = calls.write(fd, f.bytes->data() + done, f.bytes->size() - done);
+            written = n > 0;
+            if (written) done += static_cast<size_t>(n);
+        }
+        if (!written) reason = path + ": " + std::strerror(errno);
+        if (fd >= 0 && calls.close(fd) != 0 && written) {
+            reason = path + ": " + std::strerror(errno);
+            written = false;
+        }
+        if (!written) {
+            placed = false;
+            break;
+        }
+    }
+    calls.close(dirFd);
+    return placed;
+}
 
 SimRunner::SimRunner(const SimOptions& options) {
     host_.setSeed(options.seed);
@@ -28,6 +73,12 @@ SimRunner::SimRunner(const SimOptions& options) {
     }
     if (options.toneOutput) host_.setToneOutput(options.toneOutput);
     program_ = std::make_unique<Program>(host_, options.directory, options.calls);
+    SystemCalls realCalls;
+    if (!placeStartFiles(options.directory, options.startFiles,
+                         options.calls ? *options.calls : realCalls, startProblem_)) {
+        host_.markFinished();
+        return;
+    }
     host_.startStepping([this] {
         try {
             exitStatus_ = runProgram(*program_);
@@ -79,6 +130,8 @@ bool SimRunner::execute(const SimCommand& command, std::string& error) {
     switch (command.kind) {
         case SimCommand::Kind::None:
         case SimCommand::Kind::Header:
+        // The files a recording carries are put in place before the program starts.
+        case SimCommand::Kind::StartFile:
             return true;
         case SimCommand::Kind::Key:
             typeKeys(command.keys);

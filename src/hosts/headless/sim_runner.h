@@ -24,10 +24,20 @@ struct SimOptions {
     SystemCalls* calls = nullptr;
     // Told of each tone change as the program makes it, at the script's clock.
     std::function<void(const ToneChange&)> toneOutput{};
+    // The game's files as a recording carries them, put in the directory before the program
+    // starts (an absent one removed there); no other file of the directory is touched.
+    std::vector<StartFile> startFiles{};
 };
+
+// Puts the files in directory through calls, each replacing (or, absent, removing) the file of
+// its name without writing through a link; false with the reason when one cannot be put there.
+bool placeStartFiles(const std::string& directory, const std::vector<StartFile>& files,
+                     SystemCalls& calls, std::string& reason);
 
 class SimRunner {
   public:
+    // Starts the program; a start file that cannot be placed leaves it unstarted, with the
+    // reason in startProblem.
     explicit SimRunner(const SimOptions& options);
     ~SimRunner();
     SimRunner(const SimRunner&) = delete;
@@ -45,6 +55,8 @@ class SimRunner {
     // The script's clock, which runs on through a pause.
     int64_t clockUs();
     bool exited() const { return host_.finished(); }
+    // Why the program could not start, or empty.
+    const std::string& startProblem() const { return startProblem_; }
     int exitStatus() const { return exitStatus_; }
     Program& program() { return *program_; }
     HeadlessHost& host() { return host_; }
@@ -53,6 +65,7 @@ class SimRunner {
     HeadlessHost host_;
     std::unique_ptr<Program> program_;
     int exitStatus_ = 0;
+    std::string startProblem_;
 };
 
 }  // namespace morvex

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // End-to-end runs of the whole program through morvex-sim.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/headless/sim_runner.h"
+#include "hosts/shared/key_recorder.h"
 #include "platform/tone_synth.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
@@ -150,23 +155,29 @@ TEST(Sim, ABadScriptLineStopsWithItsNumber) {
     EXPECT_FALSE(dir.exists("hiscores.mvx"));  // nothing ran
 }
 
-// A recording names the seed its game drew: it plays that game without --seed, and --seed still
-// overrides it.
+// A recording names the seed its game drew: it plays that game without --seed, by name or piped
+// on the standard input, and --seed still overrides it.
 TEST(Sim, ARecordingPlaysWithTheSeedOfItsHeader) {
     const std::string keys =
         "wait 300\nkey Enter\nwait 2000.08\nkey Left Left Enter\nwait 1500.5\nkey Down\nwait 900\n";
-    auto stateOf = [&](const std::string& header, const std::string& options) {
+    auto stateOf = [&](const std::string& header, const std::string& options, bool piped) {
         TempDir dir;
-        const CommandResult r =
-            runSim(dir, header + keys + "state " + dir.file("s.json") + "\n", options);
+        dir.write("game.sim", header + keys);
+        const std::string sim = std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() +
+                                " --state " + dir.file("s.json") + " " + options;
+        const CommandResult r = runCommand(piped ? sim + " - < " + dir.file("game.sim")
+                                                 : sim + " " + dir.file("game.sim"));
         EXPECT_EQ(r.status, 0) << r.output;
         return dir.read("s.json");
     };
-    const std::string seeded7 = stateOf("", "--seed 7");
-    const std::string seeded8 = stateOf("", "--seed 8");
+    const std::string seeded7 = stateOf("", "--seed 7", false);
+    const std::string seeded8 = stateOf("", "--seed 8", false);
     ASSERT_NE(seeded7, seeded8);
-    EXPECT_EQ(stateOf("# morvex-recording 1 seed 7\n", ""), seeded7);
-    EXPECT_EQ(stateOf("# morvex-recording 1 seed 7\n", "--seed 8"), seeded8);
+    for (const bool piped : {false, true}) {
+        EXPECT_EQ(stateOf("# morvex-recording 1 seed 7\n", "", piped), seeded7) << piped;
+        EXPECT_EQ(stateOf("# morvex-recording 2 seed 7\n", "", piped), seeded7) << piped;
+        EXPECT_EQ(stateOf("# morvex-recording 1 seed 7\n", "--seed 8", piped), seeded8) << piped;
+    }
     EXPECT_NE(seeded7.find("\"clockMs\": 4700.58,"), std::string::npos) << seeded7;
 }
 
@@ -176,23 +187,133 @@ struct RefusedCase {
     const char* reason;
 };
 
+// Refused before anything runs: no file of the game is made, none of the viewer's is written.
 TEST(Sim, ARecordingOfAnotherVersionOrADamagedLineIsRefusedWithItsLineNumber) {
     const RefusedCase cases[] = {
-        {"# morvex-recording 2 seed 7\nwait 10\n", 1, "version 2"},
+        {"# morvex-recording 3 seed 7\nwait 10\n", 1, "version 3"},
         {"# morvex-recording 1 seed x\nwait 10\n", 1, "seed"},
+        {"#morvex-recording 2 seed 7\nwait 10\n", 1, "damaged"},
         {"# morvex-recording 1 seed 7\nwait 10\nkey Left\nwait 1.0001\n", 4, "wait"},
         {"# morvex-recording 1 seed 7\nwait 10\nkey Lef\n", 3, "unknown key 'Lef'"},
         {"# morvex-recording 1 seed 7\nwait 10\nke", 3, "unknown command 'ke'"},
+        {"# morvex-recording 1 seed 7\nwait 10\nkey Enter\n# morvex-recording 1 seed 8\n", 4,
+         "second"},
+        {"# morvex-recording 2 seed 7\nkey Enter\nstate NOTES\n", 3, "'state'"},
+        {"# morvex-recording 2 seed 7\nwait 10\nsnap NOTES\n", 3, "'snap'"},
+        {"# morvex-recording 2 seed 7\nwav NOTES\n", 2, "'wav'"},
+        {"# morvex-recording 2 seed 7\nwait 999999999999\n", 2, "at most 86400000 ms"},
+        {"# morvex-recording 2 seed 7\nwait 86400000\nkey Enter\nwait 1\n", 4, "more than"},
     };
     for (const RefusedCase& c : cases) {
         TempDir dir;
-        const CommandResult r = runSim(dir, c.script);
+        dir.write("notes.txt", "mine");
+        std::string script = c.script;
+        const size_t notes = script.find("NOTES");
+        if (notes != std::string::npos) script.replace(notes, 5, dir.file("notes.txt"));
+        const CommandResult r = runSim(dir, script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.output.find("line " + std::to_string(c.line) + ": "), std::string::npos)
             << c.script << r.output;
         EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.script << r.output;
         EXPECT_FALSE(dir.exists("hiscores.mvx")) << c.script;  // nothing ran
+        EXPECT_EQ(dir.read("notes.txt"), "mine") << c.script;
     }
+}
+
+// A recording that is not there, or is no file, is refused as a damaged one is: status 2, at
+// once, and before anything runs.
+TEST(Sim, ARecordingThatCannotBeReadIsRefusedWithStatus2) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    dir.write("huge.sim", std::string(kMaxLineBytes + 10, 'k'));
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.file("missing.sim"), "No such file"},
+        {dir.file("fifo"), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.path(), "not a regular file"},
+        {dir.file("huge.sim"), "line 1: a line of more than"},
+    };
+    for (const auto& [path, reason] : cases) {
+        // The shell's timeout ends a runner that would wait on the FIFO.
+        const CommandResult r = runCommand("timeout 10 " + std::string(MORVEX_SIM_PATH) +
+                                           " --dir " + dir.path() + " " + path + " 2>&1");
+        EXPECT_EQ(r.status, 2) << path << r.output;
+        EXPECT_NE(r.output.find(reason), std::string::npos) << path << r.output;
+        EXPECT_FALSE(dir.exists("hiscores.mvx")) << path;
+    }
+}
+
+TEST(Sim, ASeedIsANumberFrom0To4294967295) {
+    const std::pair<const char*, int> cases[] = {
+        {"0", 1}, {"4294967295", 1}, {"-1", 2}, {"4294967296", 2}, {"0x10", 2}, {"", 2}, {"7a", 2},
+    };
+    for (const auto& [seed, status] : cases) {
+        TempDir dir;
+        const CommandResult r =
+            runSim(dir, "key Ctrl-Q\nwait 20\n", std::string("--seed '") + seed + "'");
+        EXPECT_EQ(r.status, status) << seed << ": " << r.output;
+    }
+}
+
+// A version 2 recording starts from the files it carries, put in the runner's directory in
+// place of what is there (a link replaced, not written through); nothing else there is touched.
+TEST(Sim, ARecordingStartsFromTheFilesItCarries) {
+    TempDir dir;
+    dir.write("notes.txt", "mine");
+    ASSERT_EQ(::symlink(dir.file("notes.txt").c_str(), dir.file("defkeys.mvx").c_str()), 0);
+    dir.write("hiscores.mvx", defaultHighScoreFile());
+    std::string table = defaultHighScoreFile();
+    table.replace(25, 3, "777");
+    const std::string recording =
+        recordingHeader(4) + "\n" + startFileLine({"defkeys.mvx", std::string("jlkim")}) + "\n" +
+        startFileLine({"hiscores.mvx", table}) + "\nwait 20\nkey Ctrl-Q\nwait 20\n";
+    const CommandResult r = runSim(dir, recording, "--state " + dir.file("s.json"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(dir.read("notes.txt"), "mine");
+    EXPECT_EQ(dir.read("defkeys.mvx"), "jlkim");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("defkeys.mvx")));
+    EXPECT_EQ(dir.read("hiscores.mvx"), table);
+    EXPECT_NE(dir.read("s.json").find("\"keyBindings\": {\"moveLeft\": 106, \"moveRight\": 108, "
+                                      "\"rotate\": 109, \"drop\": 107, \"speedDown\": 105}"),
+              std::string::npos)
+        << dir.read("s.json");
+
+    // Carried as absent, a file is taken away: the game starts as it did, without one.
+    TempDir other;
+    other.write("defkeys.mvx", "abcde");
+    const CommandResult absent = runSim(
+        other, recordingHeader(4) + "\nfile defkeys.mvx absent\nwait 20\nkey Ctrl-Q\nwait 20\n",
+        "--state " + other.file("s.json"));
+    EXPECT_EQ(absent.status, 1) << absent.output;
+    EXPECT_FALSE(other.exists("defkeys.mvx"));
+    EXPECT_NE(other.read("s.json").find("\"moveLeft\": 75,"), std::string::npos)
+        << other.read("s.json");
+}
+
+// The window's recorder ends its recording with the wait up to the program's end: replayed, the
+// program ends as the game did, and the runner says so.
+TEST(Sim, ARecordingEndsWhereItsProgramEnded) {
+    TempDir played;
+    SimRunner game({played.path(), 6, false});
+    std::string error;
+    ASSERT_TRUE(game.executeLine("wait 50", error)) << error;
+    ASSERT_TRUE(game.executeLine("key Ctrl-Q", error)) << error;
+    ASSERT_TRUE(game.executeLine("wait 1000", error)) << error;
+    ASSERT_TRUE(game.exited());
+    const int64_t endUs = game.clockUs();
+    ASSERT_GT(endUs, 50000) << "the program takes a moment to end after its key";
+
+    TempDir dir;
+    KeyRecorder recorder;
+    std::string reason;
+    ASSERT_TRUE(recorder.open(dir.file("game.sim"), 6, reason)) << reason;
+    recorder.record(50000, {Keystroke::plain(17)});
+    recorder.finish(endUs);
+    const CommandResult r = runCommand(std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() + " " +
+                                       dir.file("game.sim"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("status: exited 1 at " + formatMs(endUs) + " ms"), std::string::npos)
+        << r.output;
 }
 
 TEST(Sim, StandardInputAnswersEachCommandWithTheClock) {

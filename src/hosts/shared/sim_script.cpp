@@ -2,13 +2,17 @@
 #include "hosts/shared/sim_script.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
-#include "app/records.h"
 #include "hosts/shared/whole_file.h"
+#include "platform/key_codes.h"
+#include "screens/high_score_file.h"
+#include "screens/key_file.h"
 
 namespace morvex {
 
@@ -64,7 +68,7 @@ std::optional<uint8_t> byteNumber(std::string_view s) {
     return static_cast<uint8_t>(value);
 }
 
-// Milliseconds with up to three decimals, as microseconds.
+// Milliseconds with up to three decimals, as microseconds, up to kMaxWaitUs.
 std::optional<int64_t> parseMs(std::string_view s) {
     const size_t dot = s.find('.');
     const std::string_view whole = s.substr(0, dot);
@@ -75,33 +79,103 @@ std::optional<int64_t> parseMs(std::string_view s) {
     std::from_chars(whole.data(), whole.data() + whole.size(), ms);
     int64_t us = 0;
     for (size_t i = 0; i < 3; ++i) us = us * 10 + (i < part.size() ? part[i] - '0' : 0);
-    return ms * 1000 + us;
+    us += ms * 1000;
+    if (us > kMaxWaitUs) return std::nullopt;
+    return us;
 }
 
+// The words of a header: "#", "morvex-recording", VERSION, "seed", SEED.
 bool parseHeader(const std::vector<std::string_view>& words, SimCommand& command,
                  std::string& error) {
-    // "#", "morvex-recording", VERSION, "seed", SEED
+    if (words[0] != "#" || words[1] != kRecordingMark.substr(2)) {
+        error = "damaged recording header: a header is written '" + std::string(kRecordingMark) +
+                " VERSION seed SEED'";
+        return false;
+    }
     if (words.size() < 3 || !allDigits(words[2]) || words[2].size() > 9) {
         error = "recording header without a format version";
         return false;
     }
     int version = 0;
     std::from_chars(words[2].data(), words[2].data() + words[2].size(), version);
-    if (version != kRecordingVersion) {
+    if (version < kOldestRecordingVersion || version > kRecordingVersion) {
         error = "recording format version " + std::string(words[2]) + ", but this program reads " +
-                "version " + std::to_string(kRecordingVersion);
+                "versions " + std::to_string(kOldestRecordingVersion) + " to " +
+                std::to_string(kRecordingVersion);
         return false;
     }
-    uint64_t seed = 0;
-    if (words.size() != 5 || words[3] != "seed" || !allDigits(words[4]) || words[4].size() > 10 ||
-        std::from_chars(words[4].data(), words[4].data() + words[4].size(), seed).ec !=
-            std::errc() ||
-        seed > UINT32_MAX) {
+    const std::optional<uint32_t> seed =
+        words.size() == 5 && words[3] == "seed" ? parseSeed(words[4]) : std::nullopt;
+    if (!seed) {
         error = "recording header needs 'seed' and a seed of 0 to 4294967295";
         return false;
     }
     command.kind = SimCommand::Kind::Header;
-    command.seed = static_cast<uint32_t>(seed);
+    command.version = version;
+    command.seed = *seed;
+    return true;
+}
+
+// True when the line, after blanks, is "#", blanks or none, and "morvex-recording...".
+bool isHeaderLine(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size() || line[i] != '#') return false;
+    ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return line.substr(i, kRecordingMark.size() - 2) == kRecordingMark.substr(2);
+}
+
+bool isCarriedFileName(std::string_view name) {
+    return name == kKeyFileName || name == kHighScoreFileName;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "file NAME absent" or "file NAME SIZE HEX" (HEX left out for an empty file).
+bool parseStartFile(const std::vector<std::string_view>& words, SimCommand& command,
+                    std::string& error) {
+    const std::string usage = "file needs a name (" + std::string(kKeyFileName) + " or " +
+                              kHighScoreFileName + ") and 'absent' or its size and bytes in hex";
+    if (words.size() < 3 || words.size() > 4 || !isCarriedFileName(words[1])) {
+        error = usage;
+        return false;
+    }
+    command.kind = SimCommand::Kind::StartFile;
+    command.file = std::string(words[1]);
+    if (words[2] == "absent" && words.size() == 3) return true;
+    const std::string_view hex = words.size() == 4 ? words[3] : std::string_view();
+    if (!allDigits(words[2]) || words[2].size() > 5) {
+        error = usage;
+        return false;
+    }
+    size_t size = 0;
+    std::from_chars(words[2].data(), words[2].data() + words[2].size(), size);
+    if (size > kMaxStartFileBytes) {
+        error = "a carried file holds at most " + std::to_string(kMaxStartFileBytes) + " bytes";
+        return false;
+    }
+    if (hex.size() != 2 * size) {
+        error = "file " + command.file + " gives " + std::to_string(size) + " bytes but " +
+                std::to_string(hex.size()) + " hex digits";
+        return false;
+    }
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            error = "file " + command.file + ": '" + std::string(hex.substr(i, 2)) +
+                    "' is not a byte in hex";
+            return false;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    command.bytes = std::move(bytes);
     return true;
 }
 
@@ -151,6 +225,36 @@ std::string formatMs(int64_t us) {
     return s;
 }
 
+std::optional<uint32_t> parseSeed(std::string_view text) {
+    uint64_t seed = 0;
+    if (!allDigits(text) || text.size() > 10 ||
+        std::from_chars(text.data(), text.data() + text.size(), seed).ec != std::errc() ||
+        seed > UINT32_MAX)
+        return std::nullopt;
+    return static_cast<uint32_t>(seed);
+}
+
+const StartFile* ScriptStart::file(std::string_view name) const {
+    for (const StartFile& f : files)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+std::string startFileLine(const StartFile& file) {
+    std::string line = "file " + file.name;
+    if (!file.bytes) return line + " absent";
+    line += " " + std::to_string(file.bytes->size());
+    if (file.bytes->empty()) return line;
+    static constexpr char kHex[] = "0123456789abcdef";
+    line += ' ';
+    for (const char c : *file.bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        line += kHex[b >> 4];
+        line += kHex[b & 15];
+    }
+    return line;
+}
+
 std::string recordingHeader(uint32_t seed) {
     return std::string(kRecordingMark) + " " + std::to_string(kRecordingVersion) + " seed " +
            std::to_string(seed);
@@ -162,12 +266,20 @@ bool parseScriptLine(std::string_view line, SimCommand& command, std::string& er
     size_t first = 0;
     while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
     if (first == line.size()) return true;
-    const std::vector<std::string_view> words = splitWords(line);
-    if (line[first] == '#') {
-        if (words.size() >= 2 && words[0] == "#" && words[1] == kRecordingMark.substr(2))
-            return parseHeader(words, command, error);
-        return true;
+    if (line.size() > kMaxLineBytes) {
+        error = "a line of more than " + std::to_string(kMaxLineBytes) + " bytes";
+        return false;
     }
+    const std::vector<std::string_view> words = splitWords(line);
+    if (isHeaderLine(line)) {
+        if (words.size() < 2) {
+            error = "damaged recording header: a header is written '" +
+                    std::string(kRecordingMark) + " VERSION seed SEED'";
+            return false;
+        }
+        return parseHeader(words, command, error);
+    }
+    if (line[first] == '#') return true;
 
     const std::string_view verb = words[0];
     const size_t argCount = words.size() - 1;
@@ -176,6 +288,10 @@ bool parseScriptLine(std::string_view line, SimCommand& command, std::string& er
         const size_t at = line.find("type") + 4;
         const std::string_view text = at < line.size() ? line.substr(at + 1) : std::string_view();
         command.kind = SimCommand::Kind::Key;
+        if (text.size() > kMaxKeysPerLine) {
+            error = "a line types at most " + std::to_string(kMaxKeysPerLine) + " keys";
+            return false;
+        }
         for (char c : text)
             command.keys.push_back({Keystroke::plain(static_cast<uint8_t>(c)), false});
         return true;
@@ -183,6 +299,10 @@ bool parseScriptLine(std::string_view line, SimCommand& command, std::string& er
     if (verb == "key") {
         if (argCount == 0) {
             error = "key needs at least one key";
+            return false;
+        }
+        if (argCount > kMaxKeysPerLine) {
+            error = "a line types at most " + std::to_string(kMaxKeysPerLine) + " keys";
             return false;
         }
         command.kind = SimCommand::Kind::Key;
@@ -203,13 +323,16 @@ bool parseScriptLine(std::string_view line, SimCommand& command, std::string& er
     if (verb == "wait") {
         const auto us = argCount == 1 ? parseMs(words[1]) : std::nullopt;
         if (!us) {
-            error = "wait needs one number of milliseconds, with up to three decimals";
+            error =
+                "wait needs one number of milliseconds, with up to three decimals, of at most " +
+                formatMs(kMaxWaitUs) + " ms (a day)";
             return false;
         }
         command.kind = SimCommand::Kind::Wait;
         command.waitUs = *us;
         return true;
     }
+    if (verb == "file") return parseStartFile(words, command, error);
     if (verb == "snap-page") {
         if (argCount != 2 || (words[1] != "0" && words[1] != "1")) {
             error = "snap-page needs a page 0 or 1 and a file";
@@ -240,31 +363,196 @@ bool parseScriptLine(std::string_view line, SimCommand& command, std::string& er
     return false;
 }
 
+namespace {
+
+std::string firstWord(std::string_view line) {
+    const std::vector<std::string_view> words = splitWords(line);
+    return words.empty() ? std::string() : std::string(words[0]);
+}
+
+}  // namespace
+
+bool ScriptChecker::take(std::string_view line, SimCommand& command, std::string& error) {
+    ++lines_;
+    if (!parseScriptLine(line, command, error)) return false;
+    switch (command.kind) {
+        case SimCommand::Kind::Header:
+            if (lines_ != 1) {
+                error = start_.recording ? "a second recording header"
+                                         : "a recording header belongs on the first line";
+                return false;
+            }
+            start_.recording = true;
+            start_.version = command.version;
+            start_.seed = command.seed;
+            return true;
+        case SimCommand::Kind::StartFile:
+            if (!start_.recording || start_.version < 2) {
+                error = "file lines belong to a recording of version 2 or later";
+                return false;
+            }
+            if (!inStart_) {
+                error =
+                    "a recording's files come right after its header, before its first key "
+                    "or wait";
+                return false;
+            }
+            if (start_.file(command.file)) {
+                error = "file " + command.file + " given twice";
+                return false;
+            }
+            start_.files.push_back({command.file, command.bytes});
+            return true;
+        case SimCommand::Kind::None:
+            return true;
+        default:
+            break;
+    }
+    inStart_ = false;
+    if (!start_.recording) return true;
+    if (command.kind != SimCommand::Kind::Key && command.kind != SimCommand::Kind::Wait) {
+        error = "a recording holds keys, waits and comments only, not '" + firstWord(line) + "'";
+        return false;
+    }
+    if (command.kind == SimCommand::Kind::Wait) {
+        waitedUs_ += command.waitUs;
+        if (waitedUs_ > kMaxWaitUs) {
+            error = "the recording's waits come to more than " + formatMs(kMaxWaitUs) +
+                    " ms, the most a recording holds";
+            return false;
+        }
+    }
+    return true;
+}
+
+ScriptStream::~ScriptStream() {
+    if (ownsFile_ && file_) std::fclose(file_);
+}
+
+ScriptStream::Read ScriptStream::readLine(ScriptProblem& problem) {
+    line_.clear();
+    bool any = false;
+    for (int c; (c = getc_unlocked(file_)) != EOF;) {
+        any = true;
+        if (c == '\n') return Read::Line;
+        // Room for a CR before the LF, which the parser takes away.
+        if (line_.size() > kMaxLineBytes) {
+            problem = {checker_.lineCount() + 1,
+                       "a line of more than " + std::to_string(kMaxLineBytes) + " bytes"};
+            return Read::Bad;
+        }
+        line_ += static_cast<char>(c);
+    }
+    if (std::ferror(file_)) {
+        problem = {0, "cannot read the script: " + std::string(std::strerror(errno))};
+        return Read::Bad;
+    }
+    return any ? Read::Line : Read::End;
+}
+
+bool ScriptStream::readStart(ScriptProblem& problem) {
+    for (;;) {
+        const Read read = readLine(problem);
+        if (read == Read::Bad) return false;
+        if (read == Read::End) return true;
+        SimCommand command;
+        std::string error;
+        if (!checker_.take(line_, command, error)) {
+            problem = {checker_.lineCount(), error};
+            return false;
+        }
+        // A script without a header starts at its first line; a recording at its first key or
+        // wait, or at whatever else its checker refuses.
+        if (!checker_.start().recording || !checker_.inStart()) {
+            pending_ = std::move(command);
+            hasPending_ = true;
+            return true;
+        }
+        ++startLines_;
+    }
+}
+
+bool ScriptStream::openFile(const std::string& path, ScriptProblem& problem) {
+    std::string reason;
+    file_ = openRegularFile(path, kMaxScriptFileBytes, reason);
+    ownsFile_ = true;
+    if (!file_) {
+        problem = {0, "cannot read " + reason};
+        return false;
+    }
+    // The whole file is checked first, a line at a time, and then read again to be run.
+    ScriptChecker check;
+    uint64_t bytes = 0;
+    for (;;) {
+        const Read read = readLine(problem);
+        if (read == Read::Bad) return false;
+        if (read == Read::End) break;
+        bytes += line_.size() + 1;
+        if (bytes > kMaxScriptFileBytes + 1) {
+            problem = {0, path + ": larger than " + std::to_string(kMaxScriptFileBytes) + " bytes"};
+            return false;
+        }
+        SimCommand command;
+        std::string error;
+        if (!check.take(line_, command, error)) {
+            problem = {check.lineCount(), error};
+            return false;
+        }
+        // readLine numbers a line too long by the checker it reads for.
+        checker_ = check;
+    }
+    checker_ = ScriptChecker{};
+    if (std::fseek(file_, 0, SEEK_SET) != 0) {
+        problem = {0, "cannot read " + path + ": " + std::strerror(errno)};
+        return false;
+    }
+    return readStart(problem);
+}
+
+bool ScriptStream::openStream(std::FILE* file, ScriptProblem& problem) {
+    file_ = file;
+    ownsFile_ = false;
+    return readStart(problem);
+}
+
+bool ScriptStream::next(SimCommand& command, ScriptProblem& problem) {
+    if (hasPending_) {
+        command = std::move(pending_);
+        hasPending_ = false;
+        return true;
+    }
+    const Read read = readLine(problem);
+    if (read != Read::Line) {
+        if (read == Read::End) problem = {};
+        return false;
+    }
+    std::string error;
+    if (!checker_.take(line_, command, error)) {
+        problem = {checker_.lineCount(), error};
+        return false;
+    }
+    return true;
+}
+
 bool readScriptFile(const std::string& path, ScriptFile& script, size_t& badLine,
                     std::string& error) {
     script = {};
     badLine = 0;
-    std::string text;
-    if (!readWholeFile(path, text)) {
-        error = "cannot read '" + path + "'";
-        return false;
+    ScriptStream stream;
+    ScriptProblem problem;
+    bool ok = stream.openFile(path, problem);
+    if (ok) {
+        if (stream.start().recording) script.seed = stream.start().seed;
+        script.files = stream.start().files;
+        for (SimCommand command; stream.next(command, problem);)
+            script.commands.push_back(std::move(command));
+        ok = problem.message.empty();
     }
-    // Lines end at LF, as getline ends them: a last line without one is a line too.
-    size_t number = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        ++number;
-        SimCommand command;
-        if (!parseScriptLine(std::string_view(text).substr(start, end - start), command, error)) {
-            badLine = number;
-            return false;
-        }
-        if (command.kind == SimCommand::Kind::Header) script.seed = command.seed;
-        script.commands.push_back(std::move(command));
-        start = end + 1;
+    if (!ok) {
+        badLine = problem.line;
+        error = problem.message;
     }
-    return true;
+    return ok;
 }
 
 }  // namespace morvex

@@ -1,7 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/shared/sim_script.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "hosts/shared/whole_file_test_support.h"
+#include "testing/temp_dir.h"
 
 namespace morvex {
 namespace {
@@ -56,7 +67,8 @@ TEST(SimScript, Lines) {
     EXPECT_TRUE(c.keys[2].keystroke.extended);
     EXPECT_EQ(c.keys[2].keystroke.scanCode, 45);
     for (const char* bad :
-         {"wait", "wait -3", "wait 1.", "wait .5", "wait 1.2345", "wait 1.5.2", "wait 1e3", "snap",
+         {"wait", "wait -3", "wait 1.", "wait .5", "wait 1.2345", "wait 1.5.2", "wait 1e3",
+          "wait 86400000.001", "wait 999999999999", "snap",
           "snap a b", "snap-page 2 x", "key", "jump 3", "state", "key Ext-256", "key Ext-"})
         EXPECT_FALSE(parseScriptLine(bad, c, error)) << bad;
 }
@@ -69,7 +81,7 @@ TEST(SimScript, WaitsTakeMillisecondsToTheMicrosecond) {
         {"wait 0.5", 500},
         {"wait 12.345", 12345},
         {"wait 1000.001", 1000001},
-        {"wait 999999999999.999", 999999999999999},
+        {"wait 86400000", kMaxWaitUs},
     };
     for (const auto& [line, us] : cases) {
         SimCommand c;
@@ -93,7 +105,9 @@ TEST(SimScript, ARecordingHeaderNamesTheVersionAndTheSeed) {
         {"# morvex-recording 1 seed 0", true, 0, ""},
         {"# morvex-recording 1 seed 4294967295", true, 4294967295u, ""},
         {"#  morvex-recording  1  seed  77 ", true, 77, ""},
-        {"# morvex-recording 2 seed 77", false, 0, "version 2"},
+        {"# morvex-recording 2 seed 77", true, 77, ""},
+        {"  # morvex-recording 2 seed 5", true, 5, ""},
+        {"# morvex-recording 3 seed 77", false, 0, "version 3"},
         {"# morvex-recording 0 seed 77", false, 0, "version 0"},
         {"# morvex-recording", false, 0, "version"},
         {"# morvex-recording x seed 1", false, 0, "version"},
@@ -103,6 +117,10 @@ TEST(SimScript, ARecordingHeaderNamesTheVersionAndTheSeed) {
         {"# morvex-recording 1 seed -1", false, 0, "seed"},
         {"# morvex-recording 1 sead 5", false, 0, "seed"},
         {"# morvex-recording 1 seed 5 more", false, 0, "seed"},
+        // Whatever starts as a header is one: damaged, never a comment.
+        {"#morvex-recording 2 seed 5", false, 0, "damaged"},
+        {"#morvex-recording", false, 0, "damaged"},
+        {"# morvex-recordings 2 seed 5", false, 0, "damaged"},
     };
     for (const HeaderCase& c : cases) {
         SimCommand command;
@@ -117,13 +135,13 @@ TEST(SimScript, ARecordingHeaderNamesTheVersionAndTheSeed) {
     }
     // Other comments stay comments.
     for (const char* comment :
-         {"# morvex recording 2", "#morvex-recording 2", "# morvex-recordings 2"}) {
+         {"# morvex recording 2", "#morvex recording 2", "# a morvex-recording 2", "##"}) {
         SimCommand command;
         std::string error;
         EXPECT_TRUE(parseScriptLine(comment, command, error)) << comment;
         EXPECT_EQ(command.kind, SimCommand::Kind::None) << comment;
     }
-    EXPECT_EQ(recordingHeader(123), "# morvex-recording 1 seed 123");
+    EXPECT_EQ(recordingHeader(123), "# morvex-recording 2 seed 123");
 }
 
 // Whatever a recording writes for a keystroke reads back as that keystroke.
@@ -142,6 +160,182 @@ TEST(SimScript, EveryKeystrokeHasANameThatReadsBack) {
     EXPECT_EQ(keyName(Keystroke::plain('7')), "55");
     EXPECT_EQ(keyName(Keystroke::plain(13)), "Enter");
     EXPECT_EQ(keyName(Keystroke::extendedKey(72)), "Up");
+}
+
+TEST(SimScript, ASeedIsDecimalFrom0To4294967295) {
+    const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+        {"0", 0u},           {"4294967295", 4294967295u}, {"007", 7u},
+        {"-1", std::nullopt}, {"4294967296", std::nullopt}, {"+5", std::nullopt},
+        {"", std::nullopt},   {"0x10", std::nullopt},       {"1e3", std::nullopt},
+        {" 5", std::nullopt}, {"99999999999", std::nullopt}, {"18446744073709551617", std::nullopt},
+    };
+    for (const auto& [text, seed] : cases) EXPECT_EQ(parseSeed(text), seed) << text;
+}
+
+std::string repeatedWord(const char* word, size_t times) {
+    std::string line;
+    for (size_t i = 0; i < times; ++i) line += std::string(" ") + word;
+    return line;
+}
+
+struct CheckCase {
+    std::string script;
+    size_t badLine;      // 0: accepted
+    const char* reason;  // a piece of the reason, when refused
+};
+
+// The rules between lines, as a file is read: what a recording may hold, where its header and
+// files go, and how long it may wait.
+TEST(SimScript, ARecordingHoldsKeysWaitsAndCommentsOnly) {
+    const std::string v1 = "# morvex-recording 1 seed 7\n";
+    const std::string v2 = "# morvex-recording 2 seed 7\n";
+    const CheckCase cases[] = {
+        {v1 + "wait 10\nkey Enter\ntype abc\n# a note\n\nwait 5\n", 0, ""},
+        {v1 + "wait 10\nsnap a.png\n", 3, "not 'snap'"},
+        {v1 + "snap-page 1 a.png\n", 2, "not 'snap-page'"},
+        {v1 + "key Enter\nstate notes.txt\n", 3, "not 'state'"},
+        {v1 + "tones t.txt\n", 2, "not 'tones'"},
+        {v1 + "wav t.wav\n", 2, "not 'wav'"},
+        {v1 + "wait 1\n" + v1, 3, "second recording header"},
+        {v1 + "wait 1\n#morvex-recording 1 seed 9\n", 3, "damaged"},
+        {"wait 1\n" + v1, 2, "first line"},
+        // A plain script writes what it likes and waits as long as it likes.
+        {"wait 10\nsnap a.png\nstate s.json\nwait 86400000\nwait 86400000\n", 0, ""},
+        // A day of waits in all, and no more.
+        {v1 + "wait 43200000\nkey Enter\nwait 43200000\n", 0, ""},
+        {v1 + "wait 43200000\nkey Enter\nwait 43200000.001\n", 4, "more than 86400000 ms"},
+        {v1 + "key" + repeatedWord("a", kMaxKeysPerLine) + "\n", 0, ""},
+        {v1 + "key" + repeatedWord("a", kMaxKeysPerLine + 1) + "\n", 2, "at most 100 keys"},
+        {v1 + "type " + std::string(kMaxKeysPerLine + 1, 'x') + "\n", 2, "at most 100 keys"},
+        // The files a version 2 recording carries: right after the header, once each.
+        {v2 + "file defkeys.mvx 2 6162\n# c\nfile hiscores.mvx absent\nwait 1\n", 0, ""},
+        {v2 + "file defkeys.mvx 0\nkey Enter\n", 0, ""},
+        {v1 + "file defkeys.mvx absent\n", 2, "version 2"},
+        {"file defkeys.mvx absent\n", 1, "version 2"},
+        {v2 + "wait 1\nfile defkeys.mvx absent\n", 3, "right after its header"},
+        {v2 + "file defkeys.mvx absent\nfile defkeys.mvx 0\n", 3, "twice"},
+        {v2 + "file notes.txt absent\n", 2, "defkeys.mvx or hiscores.mvx"},
+        {v2 + "file ../defkeys.mvx absent\n", 2, "defkeys.mvx or hiscores.mvx"},
+        {v2 + "file defkeys.mvx 3 6162\n", 2, "3 bytes but 4 hex digits"},
+        {v2 + "file defkeys.mvx 1 6g\n", 2, "not a byte"},
+        {v2 + "file defkeys.mvx 4097 00\n", 2, "at most 4096"},
+        {v2 + "file defkeys.mvx\n", 2, "absent"},
+    };
+    for (const CheckCase& c : cases) {
+        ScriptChecker checker;
+        size_t bad = 0;
+        std::string error;
+        size_t start = 0;
+        for (size_t number = 1; start < c.script.size() && bad == 0; ++number) {
+            const size_t end = c.script.find('\n', start);
+            SimCommand command;
+            if (!checker.take(std::string_view(c.script).substr(start, end - start), command, error))
+                bad = number;
+            start = end + 1;
+        }
+        EXPECT_EQ(bad, c.badLine) << c.script << error;
+        if (c.badLine) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.script << error;
+        }
+    }
+}
+
+// A carried file's line reads back as the same bytes, or as the same absence.
+TEST(SimScript, ACarriedFileReadsBackAsItsBytes) {
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+    const StartFile files[] = {
+        {"defkeys.mvx", std::nullopt},
+        {"defkeys.mvx", std::string()},
+        {"hiscores.mvx", std::string("*** Morvex ***\r\n\0x", 18)},
+        {"hiscores.mvx", everyByte},
+    };
+    for (const StartFile& f : files) {
+        const std::string line = startFileLine(f);
+        SimCommand command;
+        std::string error;
+        ASSERT_TRUE(parseScriptLine(line, command, error)) << line << ": " << error;
+        EXPECT_EQ(command.kind, SimCommand::Kind::StartFile);
+        EXPECT_EQ(command.file, f.name);
+        EXPECT_EQ(command.bytes, f.bytes) << line;
+    }
+    EXPECT_EQ(startFileLine({"defkeys.mvx", std::string("ab\xff")}), "file defkeys.mvx 3 6162ff");
+    EXPECT_EQ(startFileLine({"defkeys.mvx", std::nullopt}), "file defkeys.mvx absent");
+}
+
+struct StreamRefusal {
+    const char* name;
+    std::string script;
+    size_t line;
+    const char* reason;
+};
+
+// A script given by name is checked to its last line before its first command is given.
+TEST(ScriptStream, AFileWithABadLineAnywhereIsRefusedBeforeItsFirstCommand) {
+    const std::string header = recordingHeader(5) + "\n";
+    std::string manyKeys;
+    for (int i = 0; i < 2000; ++i) manyKeys += "wait 13\nkey Left\n";
+    const StreamRefusal cases[] = {
+        {"a file written at the end", header + manyKeys + "state notes.txt\n", 4002, "'state'"},
+        {"a second header", header + manyKeys + header, 4002, "second"},
+        {"a line too long", header + "wait 1\n" + std::string(kMaxLineBytes + 2, 'x') + "\n", 3,
+         "more than 10000 bytes"},
+        {"a bad last line without its end", header + manyKeys + "wait x", 4002, "wait needs"},
+    };
+    for (const StreamRefusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        dir.write("game.sim", c.script);
+        ScriptStream stream;
+        ScriptProblem problem;
+        EXPECT_FALSE(stream.openFile(dir.file("game.sim"), problem));
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_NE(problem.message.find(c.reason), std::string::npos) << problem.message;
+    }
+}
+
+// Read by name, a script is a regular file: the open of a FIFO without a writer returns at once.
+TEST(ScriptStream, AFifoOrADeviceByNameIsRefusedWithoutWaiting) {
+    testing::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("fifo"), std::string("/dev/zero")}) {
+        const std::optional<int> refused = testing::resultWithin(5, [&] {
+            ScriptStream stream;
+            ScriptProblem problem;
+            return !stream.openFile(path, problem) && problem.line == 0 &&
+                   problem.message.find("not a regular file") != std::string::npos;
+        });
+        ASSERT_TRUE(refused.has_value()) << path << ": the open did not return in time";
+        EXPECT_EQ(*refused, 1) << path;
+    }
+}
+
+// A stream gives each command as its line comes: the start of a recording and its first key
+// are known while the writer has yet to write more, or to end.
+TEST(ScriptStream, AStreamGivesEachCommandAsItsLineComes) {
+    const std::optional<int> result = testing::resultWithin(5, [] {
+        int ends[2];
+        if (::pipe(ends) != 0) return 10;
+        const std::string lines = "# morvex-recording 2 seed 9\nfile defkeys.mvx 1 61\n# c\n"
+                                  "key Enter\nwait 5\n";
+        if (::write(ends[1], lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
+            return 11;
+        // The write end stays open: a reader that waited for the end would wait for ever.
+        std::FILE* in = ::fdopen(ends[0], "r");
+        ScriptStream stream;
+        ScriptProblem problem;
+        if (!stream.openStream(in, problem)) return 12;
+        const ScriptStart& start = stream.start();
+        if (!start.recording || start.seed != 9 || start.files.size() != 1 ||
+            start.files[0].bytes != "a" || stream.startLines() != 3)
+            return 13;
+        SimCommand command;
+        if (!stream.next(command, problem) || command.kind != SimCommand::Kind::Key) return 14;
+        if (!stream.next(command, problem) || command.waitUs != 5000) return 15;
+        return 0;
+    });
+    ASSERT_TRUE(result.has_value()) << "the stream waited for more than its lines";
+    EXPECT_EQ(*result, 0);
 }
 
 }  // namespace
