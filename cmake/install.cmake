@@ -18,20 +18,38 @@ set(MORVEX_DESKTOP_DIR ${CMAKE_BINARY_DIR}/generated/desktop)
 configure_file(${CMAKE_SOURCE_DIR}/desktop/metainfo.xml.in
   ${MORVEX_DESKTOP_DIR}/${MORVEX_APP_ID}.metainfo.xml @ONLY)
 
-# Debian wants the manual page and the changelog compressed, the same bytes on every build.
+# The game's manual page is written from its template with the options taken from the table that
+# the program reads its command line and settings file with (tools/manpage), so the two agree.
+add_library(morvex_man_page STATIC tools/manpage/man_page.cpp)
+target_include_directories(morvex_man_page PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(morvex_man_page PUBLIC morvex_host_shared)
+add_executable(morvex-manpage tools/manpage/main.cpp)
+target_link_libraries(morvex-manpage PRIVATE morvex_man_page)
+set(MORVEX_MAN_PAGE ${MORVEX_DESKTOP_DIR}/morvex.6)
+add_custom_command(
+  OUTPUT ${MORVEX_MAN_PAGE}
+  COMMAND morvex-manpage ${CMAKE_SOURCE_DIR}/desktop/morvex.6.in ${MORVEX_MAN_PAGE}
+    ${PROJECT_VERSION}
+  DEPENDS morvex-manpage ${CMAKE_SOURCE_DIR}/desktop/morvex.6.in
+  VERBATIM)
+
+# Debian wants the manual pages and the changelog compressed, the same bytes on every build.
 find_program(MORVEX_GZIP gzip REQUIRED)
-foreach(document morvex.6 changelog)
+foreach(document ${MORVEX_MAN_PAGE} ${CMAKE_SOURCE_DIR}/desktop/morvex-sim.6
+    ${CMAKE_SOURCE_DIR}/desktop/changelog)
+  get_filename_component(name ${document} NAME)
   add_custom_command(
-    OUTPUT ${MORVEX_DESKTOP_DIR}/${document}.gz
-    COMMAND ${MORVEX_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/desktop/${document}
-      > ${MORVEX_DESKTOP_DIR}/${document}.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/desktop/${document}
+    OUTPUT ${MORVEX_DESKTOP_DIR}/${name}.gz
+    COMMAND ${MORVEX_GZIP} -9n -c ${document} > ${MORVEX_DESKTOP_DIR}/${name}.gz
+    DEPENDS ${document}
     VERBATIM)
 endforeach()
 add_custom_target(morvex_documents ALL
-  DEPENDS ${MORVEX_DESKTOP_DIR}/morvex.6.gz ${MORVEX_DESKTOP_DIR}/changelog.gz)
+  DEPENDS ${MORVEX_DESKTOP_DIR}/morvex.6.gz ${MORVEX_DESKTOP_DIR}/morvex-sim.6.gz
+    ${MORVEX_DESKTOP_DIR}/changelog.gz)
 
-install(TARGETS morvex RUNTIME DESTINATION ${MORVEX_INSTALL_BINDIR})
+# The runner beside the game: it replays and checks the recordings that the game writes.
+install(TARGETS morvex morvex-sim RUNTIME DESTINATION ${MORVEX_INSTALL_BINDIR})
 # The menu entry names the game by its full path, so that it starts from any prefix; the prefix
 # is known only when installing (cmake --install --prefix, or CPack's /usr).
 install(CODE "
@@ -46,7 +64,8 @@ foreach(size ${MORVEX_ICON_SIZES})
   install(FILES ${MORVEX_ICON_DIR}/hicolor/${size}x${size}/apps/morvex.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${MORVEX_DESKTOP_DIR}/morvex.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${MORVEX_DESKTOP_DIR}/morvex.6.gz ${MORVEX_DESKTOP_DIR}/morvex-sim.6.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/copyright ${MORVEX_DESKTOP_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

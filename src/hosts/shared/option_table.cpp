@@ -82,7 +82,7 @@ constexpr std::array<OptionSpec, 9> kOptions = {{
      kVolume,
      false,
      "The speaker's volume in percent of full scale.",
-     "The default is the game's usual modest square wave."},
+     "That is the game's usual modest square wave."},
     {"key-repeat",
      OptionRole::Setting,
      OptionValue::Needed,
@@ -114,7 +114,8 @@ constexpr std::array<OptionSpec, 9> kOptions = {{
      "Show the recorded game in FILE in the window at its own speed, from the key bindings and "
      "the high scores of the data directory as they are. A replay saves nothing, and the "
      "keyboard only ends it, with Esc or Ctrl-Q.",
-     "Closing the window ends it too. After the recording's last line its last picture stays, "
+     "Closing the window ends it too, and a replay ends with exit status 0. After the recording's "
+     "last line its last picture stays, "
      "under the title \"Morvex (replay ended)\". A recording of another format version, or with "
      "a damaged line, is refused with the line's number and exit status 2 before any window "
      "opens."},
