@@ -10,22 +10,19 @@ const zlib = require('node:zlib');
 const {chromium} = require('playwright-core');
 const {serve} = require('./serve.js');
 
-const kWidth = 640;
-const kHeight = 350;
-const kPalette = [
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-];
-
 const pageDir = process.env.MORVEX_PAGE_DIR;
 const simPath = process.env.MORVEX_SIM;
-if (!pageDir || !simPath) throw new Error('MORVEX_PAGE_DIR and MORVEX_SIM must name the page and morvex-sim');
+const tablesPath = process.env.MORVEX_PAGE_TABLES;
+if (!pageDir || !simPath || !tablesPath)
+    throw new Error('MORVEX_PAGE_DIR, MORVEX_SIM and MORVEX_PAGE_TABLES must name the page, morvex-sim and the page\'s tables');
 
+// The game's palette and key names, as the build wrote them from its headers.
+const tables = require(path.resolve(tablesPath));
+const kWidth = 640;
+const kHeight = 350;
+const kPalette = tables.paletteRgb;
 // The morvex-sim key names and the keys a player presses for them in the page.
-const kPageKeys = {
-    Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Enter: 'Enter',
-    Esc: 'Escape', Space: 'Space', F1: 'F1', F10: 'F10', Backspace: 'Backspace', Tab: 'Tab',
-};
+const kPageKeys = tables.pageKeyOfName;
 
 function findOnPath(name) {
     for (const dir of (process.env.PATH || '').split(':')) {
@@ -238,10 +235,11 @@ async function programEnd(page) {
         title: document.getElementById('end-title').textContent,
         output: document.getElementById('end-output').textContent,
         canvasShown: !document.getElementById('screen').hidden,
+        status: document.getElementById('end').dataset.status,
     }));
 }
 
 module.exports = {
-    kWidth, kHeight, kPalette, startSession, openGame, waitForFirstPicture, pressKeys,
+    kWidth, kHeight, kPalette, kPageKeys, startSession, openGame, waitForFirstPicture, pressKeys,
     canvasIndices, runSim, differences, storedFiles, storeFile, programEnd,
 };

@@ -58,12 +58,68 @@ char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The key values of the keys that press no key of their own.
+constexpr std::array<std::string_view, 11> kModifierKeys = {
+    "Shift",    "Control", "Alt",   "AltGraph", "Meta",       "OS",
+    "CapsLock", "NumLock", "Super", "Hyper",    "ScrollLock",
+};
+
 }  // namespace
+
+HostKeyKind hostKeyKindOf(const DomKeyDown& down) {
+    if (down.code == "Pause" || down.key == "Pause") return HostKeyKind::Pause;
+    for (const std::string_view name : kModifierKeys)
+        if (down.key == name) return HostKeyKind::Modifier;
+    return HostKeyKind::Ordinary;
+}
+
+uint32_t domKeyId(std::string_view key, std::string_view code) {
+    // FNV-1a: the names are short and few are ever held together.
+    uint32_t hash = 2166136261u;
+    for (const char c : code.empty() ? key : code) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+const std::array<std::pair<std::string_view, NamedKey>, 26>& domNamedKeys() {
+    return kNamedKeys;
+}
+
+NamedKey gamepadKeyOf(int button) {
+    switch (button) {
+        case 0:
+        case 3:
+        case 9:
+            return NamedKey::Enter;
+        case 1:
+        case 2:
+            return NamedKey::Space;
+        case 8:
+            return NamedKey::Escape;
+        case 12:
+        case 100:
+            return NamedKey::Up;
+        case 13:
+        case 101:
+            return NamedKey::Down;
+        case 14:
+        case 102:
+            return NamedKey::Left;
+        case 15:
+        case 103:
+            return NamedKey::Right;
+        default:
+            return NamedKey::None;
+    }
+}
 
 KeyPress keyPressOf(const DomKeyDown& down) {
     KeyPress press;
-    press.ctrl = down.ctrl;
-    press.alt = down.leftAlt;
+    // AltGr with a key is the layout's character, however the browser reports the modifiers.
+    press.ctrl = down.ctrl && !down.altGraph;
+    press.alt = down.leftAlt && !down.altGraph;
     press.named = namedKeyOf(down.key);
     if (down.key.size() == 1 && asciiLower(down.key[0]) >= 'a' && asciiLower(down.key[0]) <= 'z') {
         press.letter = asciiLower(down.key[0]);

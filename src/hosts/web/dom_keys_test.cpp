@@ -23,6 +23,7 @@ struct DomCase {
     bool leftAlt = false;
     std::string keystrokes;
     bool togglesFullScreen = false;
+    bool altGraph = false;
 };
 void PrintTo(const DomCase& c, std::ostream* os) {
     *os << c.name;
@@ -35,7 +36,7 @@ TEST_P(DomKeys, GiveThePcKeystrokes) {
     PcKeyboard keyboard;
     KeyQueue keys;
     const WindowRequest request =
-        deliverKeyDown(keyboard, {c.key, c.code, c.ctrl, c.leftAlt}, keys);
+        deliverKeyDown(keyboard, {c.key, c.code, c.ctrl, c.leftAlt, c.altGraph}, keys);
     EXPECT_EQ(drain(keys), c.keystrokes);
     EXPECT_EQ(request == WindowRequest::ToggleFullScreen, c.togglesFullScreen);
 }
@@ -76,10 +77,64 @@ INSTANTIATE_TEST_SUITE_P(
         DomCase{"TextOutsideCodePage", "\xE2\x82\xAC", "KeyE", false, false, ""},
         // AltGr is not the left Alt: its character arrives as text.
         DomCase{"AltGrText", "@", "KeyQ", false, false, "64"},
+        // Windows reports AltGr as Ctrl and Alt: AltGr+O on a Polish layout types o acute (162
+        // in code page 437), not Ctrl-O, and AltGr+Q an @, not Ctrl-Q.
+        DomCase{"AltGrAsCtrlAltTypesItsLetter", "\xC3\xB3", "KeyO", true, false, "162", false,
+                true},
+        DomCase{"AltGrAsCtrlAltTypesItsSign", "@", "KeyQ", true, false, "64", false, true},
         DomCase{"ModifierAlone", "Shift", "ShiftLeft", false, false, ""},
         DomCase{"DeadKey", "Dead", "BracketLeft", false, false, ""},
         DomCase{"UnknownNamedKey", "AudioVolumeUp", "AudioVolumeUp", false, false, ""}),
     [](const ::testing::TestParamInfo<DomCase>& info) { return info.param.name; });
+
+struct KindCase {
+    std::string key;
+    std::string code;
+    HostKeyKind kind;
+};
+
+TEST(DomKeyKinds, NameThePauseKeyAndTheModifiersAlone) {
+    const std::vector<KindCase> cases = {
+        {"Pause", "Pause", HostKeyKind::Pause},
+        // Ctrl with Pause is Break on the PC's keyboard, still the same key.
+        {"Cancel", "Pause", HostKeyKind::Pause},
+        {"Shift", "ShiftLeft", HostKeyKind::Modifier},
+        {"Control", "ControlRight", HostKeyKind::Modifier},
+        {"Alt", "AltLeft", HostKeyKind::Modifier},
+        {"AltGraph", "AltRight", HostKeyKind::Modifier},
+        {"Meta", "MetaLeft", HostKeyKind::Modifier},
+        {"CapsLock", "CapsLock", HostKeyKind::Modifier},
+        {"NumLock", "NumLock", HostKeyKind::Modifier},
+        {"ScrollLock", "ScrollLock", HostKeyKind::Modifier},
+        {"a", "KeyA", HostKeyKind::Ordinary},
+        {"Enter", "Enter", HostKeyKind::Ordinary},
+        {"F12", "F12", HostKeyKind::Ordinary},
+        {"Dead", "BracketLeft", HostKeyKind::Ordinary},
+    };
+    for (const KindCase& c : cases)
+        EXPECT_EQ(hostKeyKindOf({c.key, c.code}), c.kind) << c.key << " " << c.code;
+}
+
+// As the desktop maps a controller: the pad and the left stick the arrows, A, Y and Start
+// Enter, B and X Space, Back Esc, the shoulders and the sticks' presses nothing.
+TEST(GamepadKeys, AreTheDesktopControllersKeys) {
+    const std::vector<std::pair<int, NamedKey>> cases = {
+        {0, NamedKey::Enter},   {1, NamedKey::Space}, {2, NamedKey::Space},  {3, NamedKey::Enter},
+        {4, NamedKey::None},    {5, NamedKey::None},  {6, NamedKey::None},   {7, NamedKey::None},
+        {8, NamedKey::Escape},  {9, NamedKey::Enter}, {10, NamedKey::None},  {11, NamedKey::None},
+        {12, NamedKey::Up},     {13, NamedKey::Down}, {14, NamedKey::Left},  {15, NamedKey::Right},
+        {16, NamedKey::None},   {100, NamedKey::Up},  {101, NamedKey::Down}, {102, NamedKey::Left},
+        {103, NamedKey::Right},
+    };
+    for (const auto& [button, named] : cases)
+        EXPECT_EQ(gamepadKeyOf(button), named) << "button " << button;
+}
+
+TEST(DomKeyIds, AreTheKeysPlaceWhereTheBrowserGivesOne) {
+    EXPECT_EQ(domKeyId("a", "KeyA"), domKeyId("A", "KeyA")) << "Shift changes the value only";
+    EXPECT_NE(domKeyId("a", "KeyA"), domKeyId("b", "KeyB"));
+    EXPECT_NE(domKeyId("a", ""), domKeyId("b", "")) << "a phone's keys go by value";
+}
 
 }  // namespace
 }  // namespace morvex

@@ -6,38 +6,45 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
-#include "platform/screen_services.h"
 #include "hosts/web/dom_keys.h"
+#include "platform/screen_services.h"
+#include "playfield/game_records.h"
+#include "screens/key_file.h"
 
 // The page's side of each service lives in morvex_page.js, as the object MorvexPage.
 
 EM_JS(int, pageOpenCanvas, (), { return MorvexPage.openCanvas() ? 1 : 0; });
 EM_JS(void, pageCloseCanvas, (), { MorvexPage.closeCanvas(); });
-EM_JS(double, pageNowUs, (), { return MorvexPage.clock.nowUs(); });
+EM_JS(double, pageWallUs, (), { return MorvexPage.clock.wallUs(); });
 EM_JS(double, pageSeed, (), { return MorvexPage.seed(); });
 EM_JS(void, pageShowChanges, (const uint8_t* page, int x1, int y1, int x2, int y2),
       { MorvexPage.picture.changed(page, x1, y1, x2, y2); });
 EM_JS(void, pageToggleFullScreen, (), { MorvexPage.toggleFullScreen(); });
 EM_JS(void, pageSetTone, (double atUs, int hz), { MorvexPage.sound.setTone(atUs, hz); });
+// The program clock at programUs now, standing there while held; paused when the Pause key holds.
+EM_JS(void, pageFollowClock, (double programUs, int held, int paused),
+      { MorvexPage.followClock(programUs, held != 0, paused != 0); });
 EM_JS(void, pageWrite, (const char* text, int size),
       { MorvexPage.output(UTF8ToString(text, size)); });
 EM_JS(void, pageShowEnd, (int status), { MorvexPage.showEnd(status); });
-// The next keydown into the buffers: returns 0 when none is waiting, else 1 with Ctrl as 2, the
-// left Alt as 4 and a repeat as 8.
-EM_JS(int, pageNextKey, (char* key, int keySize, char* code, int codeSize), {
-    const down = MorvexPage.keys.next();
-    if (!down) return 0;
-    stringToUTF8(down.key, key, keySize);
-    stringToUTF8(down.code, code, codeSize);
-    return 1 | (down.ctrl ? 2 : 0) | (down.leftAlt ? 4 : 0) | (down.repeat ? 8 : 0);
+// The page's next event into the buffers: returns 0 when none is waiting, else its kind with its
+// flags, and its time on the page's clock in *atUs.
+EM_JS(int, pageNextEvent, (char* key, int keySize, char* code, int codeSize, double* atUs), {
+    const event = MorvexPage.events.next();
+    if (!event) return 0;
+    stringToUTF8(event.key || "", key, keySize);
+    stringToUTF8(event.code || "", code, codeSize);
+    HEAPF64[atUs >> 3] = event.atUs;
+    return event.kind | (event.ctrl ? 16 : 0) | (event.leftAlt ? 32 : 0) | (event.repeat ? 64 : 0) |
+           (event.altGraph ? 128 : 0);
 });
-// Lets the page run for up to ms milliseconds (0: only what is due now), or until a key comes
-// when wakeOnKey is set.
-EM_ASYNC_JS(void, pageWait, (double ms, int wakeOnKey),
-            { await MorvexPage.wait(ms, wakeOnKey != 0); });
-// Writes the file at path into the browser's storage: 0 once it is there, 1 when the storage is
-// full, 2 when it failed otherwise.
+// Lets the page run for up to ms milliseconds, or until its next event.
+EM_ASYNC_JS(void, pageWait, (double ms), { await MorvexPage.wait(ms); });
+// Writes the file at path into the browser's storage: 0 once it is there (or when the browser
+// keeps no storage for the page), 1 when the storage is full, 2 when it failed otherwise.
 EM_ASYNC_JS(int, pageStoreFile, (const char* path),
             { return await MorvexPage.storage.store(UTF8ToString(path)); });
 
@@ -45,14 +52,63 @@ namespace morvex {
 
 namespace {
 
-// Browsers hold a timer that a timer's callback sets for at least 4 ms; a wait shorter than that
-// passes in turns of the page's event loop instead.
-constexpr int64_t kTimerFloorUs = 4000;
-// A wait that no key ends sleeps in slices of at most this, so that a wait for ever still looks
-// at the clock now and then.
+// A wait sleeps in slices of at most this, so that a wait for ever still looks at the clock now
+// and then; the page's events end a slice early.
 constexpr int64_t kSleepSliceUs = 1000000;
 
 constexpr int kStoreFull = 1;
+
+// The kinds of the page's events, as morvex_page.js numbers them, and their flags.
+enum PageEvent : int {
+    kKeyDown = 1,
+    kKeyUp = 2,
+    kHidden = 3,
+    kShown = 4,
+    kBlurred = 5,
+    kFocused = 6,
+    // Text from the device's own keyboard, which reports no keys.
+    kText = 7,
+    // A touch control of a play key (its number in the key file in the code), down or up.
+    kPlayKeyDown = 8,
+    kPlayKeyUp = 9,
+    // A controller's button (its number in the key), down or up.
+    kPadDown = 10,
+    kPadUp = 11,
+    kKindMask = 15,
+    kCtrl = 16,
+    kLeftAlt = 32,
+    kRepeat = 64,
+    kAltGraph = 128,
+};
+
+// The key file's bindings as the game would load them, where the file says any.
+KeyBindings currentBindings() {
+    KeyBindings bindings;
+    const std::string path = std::string(WebHost::kDirectory) + "/" + kKeyFileName;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::array<uint8_t, 5> bytes{};
+        if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size())
+            bindings = {bytes[0], bytes[1], bytes[4], bytes[2], bytes[3]};
+        std::fclose(file);
+    }
+    return bindings;
+}
+
+// The play key of a touch control, by its place in the key file.
+uint8_t playKeyCode(const KeyBindings& bindings, int place) {
+    switch (place) {
+        case 0:
+            return bindings.moveLeft;
+        case 1:
+            return bindings.moveRight;
+        case 2:
+            return bindings.drop;
+        case 3:
+            return bindings.speedDown;
+        default:
+            return bindings.rotate;
+    }
+}
 
 }  // namespace
 
@@ -68,7 +124,7 @@ void WebHost::closeDisplay() {
 }
 
 int64_t WebHost::nowUs() {
-    return static_cast<int64_t>(pageNowUs());
+    return policy_.programUs(static_cast<int64_t>(pageWallUs()));
 }
 
 uint32_t WebHost::clockSeed() {
@@ -76,6 +132,7 @@ uint32_t WebHost::clockSeed() {
 }
 
 void WebHost::setTone(int64_t atUs, int hz) {
+    followHolds();
     pageSetTone(static_cast<double>(atUs), hz);
 }
 
@@ -93,17 +150,101 @@ void WebHost::showEnd(int status) {
     pageShowEnd(status);
 }
 
-void WebHost::takeInput(KeyQueue& keys) {
+void WebHost::deliver(KeyQueue& given, KeyQueue& keys) {
+    while (!given.empty()) {
+        const Keystroke k = given.pop();
+        policy_.gave(k);
+        keys.push(k);
+    }
+}
+
+void WebHost::keyDown(std::string_view key, std::string_view code, int flags, int64_t atUs,
+                      KeyQueue& keys) {
+    const DomKeyDown down{key, code, (flags & kCtrl) != 0, (flags & kLeftAlt) != 0,
+                          (flags & kAltGraph) != 0};
+    const bool repeat = (flags & kRepeat) != 0;
+    if (policy_.keyDown({domKeyId(key, code), hostKeyKindOf(down), repeat}, atUs) !=
+        KeyVerdict::Deliver)
+        return;
+    KeyQueue given;
+    if (deliverKeyDown(keyboard_, down, given) == WindowRequest::ToggleFullScreen && !repeat)
+        pageToggleFullScreen();
+    deliver(given, keys);
+}
+
+void WebHost::takeEvents(KeyQueue& keys) {
     std::array<char, 64> key{};
     std::array<char, 64> code{};
+    double atUs = 0;
     for (;;) {
-        const int flags = pageNextKey(key.data(), key.size(), code.data(), code.size());
-        if (flags == 0) return;
-        const DomKeyDown down{key.data(), code.data(), (flags & 2) != 0, (flags & 4) != 0};
-        const bool repeat = (flags & 8) != 0;
-        if (deliverKeyDown(keyboard_, down, keys) == WindowRequest::ToggleFullScreen && !repeat)
-            pageToggleFullScreen();
+        const int flags = pageNextEvent(key.data(), key.size(), code.data(), code.size(), &atUs);
+        const int64_t at = static_cast<int64_t>(atUs);
+        switch (flags & kKindMask) {
+            case 0:
+                policy_.deliverRepeats(static_cast<int64_t>(pageWallUs()), keys);
+                followHolds();
+                return;
+            case kKeyDown:
+                keyDown(key.data(), code.data(), flags, at, keys);
+                break;
+            case kKeyUp:
+                policy_.keyUp(domKeyId(key.data(), code.data()));
+                break;
+            case kHidden:
+            case kShown:
+                policy_.setHidden((flags & kKindMask) == kHidden, at);
+                break;
+            case kBlurred:
+            case kFocused:
+                policy_.setFocused((flags & kKindMask) == kFocused, at);
+                break;
+            case kText:
+                if (policy_.keyDown({domKeyId(key.data(), ""), HostKeyKind::Ordinary, false}, at) ==
+                    KeyVerdict::Deliver) {
+                    KeyQueue given;
+                    keyboard_.textInput(key.data(), given);
+                    deliver(given, keys);
+                }
+                break;
+            case kPlayKeyDown:
+            case kPlayKeyUp: {
+                const uint32_t id = domKeyId(code.data(), "play");
+                if ((flags & kKindMask) == kPlayKeyUp) {
+                    policy_.keyUp(id);
+                } else if (policy_.keyDown({id, HostKeyKind::Ordinary, false}, at) ==
+                           KeyVerdict::Deliver) {
+                    KeyQueue given;
+                    given.push(Keystroke::plain(playKeyCode(currentBindings(), code[0] - '0')));
+                    deliver(given, keys);
+                }
+                break;
+            }
+            case kPadDown:
+            case kPadUp: {
+                const uint32_t id = domKeyId(code.data(), "pad");
+                const NamedKey named = gamepadKeyOf(std::atoi(key.data()));
+                if ((flags & kKindMask) == kPadUp) {
+                    policy_.keyUp(id);
+                } else if (named != NamedKey::None &&
+                           policy_.keyDown({id, HostKeyKind::Ordinary, false}, at) ==
+                               KeyVerdict::Deliver) {
+                    KeyQueue given;
+                    keyboard_.keyDown(KeyPress{named}, given);
+                    deliver(given, keys);
+                }
+                break;
+            }
+            default:
+                break;
+        }
     }
+}
+
+void WebHost::followHolds() {
+    if (policy_.held() == pageHeld_ && policy_.paused() == pagePaused_) return;
+    pageHeld_ = policy_.held();
+    pagePaused_ = policy_.paused();
+    pageFollowClock(static_cast<double>(nowUs()), pageHeld_ ? 1 : 0, pagePaused_ ? 1 : 0);
 }
 
 // The page draws what changed at its next animation frame, from the visual page as it is then.
@@ -117,7 +258,7 @@ void WebHost::present() {
 }
 
 void WebHost::pump(KeyQueue& keys) {
-    takeInput(keys);
+    takeEvents(keys);
     present();
 }
 
@@ -125,13 +266,14 @@ void WebHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
     for (;;) {
         pump(keys);
         if (wakeOnKey && !keys.empty()) return;
-        const int64_t now = nowUs();
-        if (now >= deadlineUs) return;
-        const int64_t leftUs = std::min(deadlineUs - now, kSleepSliceUs);
-        // A timer wakes late, never early: it is set for the whole milliseconds left, and the
-        // rest is waited out in turns of the event loop.
-        pageWait(leftUs >= kTimerFloorUs ? static_cast<double>(leftUs / 1000) : 0.0,
-                 wakeOnKey ? 1 : 0);
+        const int64_t wallUs = static_cast<int64_t>(pageWallUs());
+        if (!policy_.held() && policy_.programUs(wallUs) >= deadlineUs) return;
+        const int64_t wakeUs = policy_.wakeWallUs(deadlineUs);
+        const int64_t leftUs =
+            wakeUs == HostPolicy::kNever ? kSleepSliceUs : std::min(wakeUs - wallUs, kSleepSliceUs);
+        // A timer wakes late, never early: set for the whole milliseconds that reach the wake,
+        // it sleeps through the rest as well rather than turning the event loop over until then.
+        pageWait(static_cast<double>((std::max<int64_t>(leftUs, 1) + 999) / 1000));
     }
 }
 

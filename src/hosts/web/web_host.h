@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The host of the game in a web page: the page's canvas shows the visual page, its keyboard
-// comes through the desktop's PC keyboard, its clock stands still while the page is hidden, its
-// speaker is an audio worklet, and the two files live in the browser's storage.
+// The host of the game in a web page: the page's canvas shows the visual page, the page's events
+// come through the hosts' shared rules (the Pause key, the program held while hidden or without
+// the keyboard, the PC's key repeat) and the desktop's PC keyboard, its speaker is an audio
+// worklet, and the two files live in the browser's storage.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "hosts/shared/host_policy.h"
 #include "platform/host.h"
 #include "platform/pc_keyboard.h"
 
@@ -32,12 +34,20 @@ class WebHost : public Host {
     void showEnd(int status);
 
   private:
-    void takeInput(KeyQueue& keys);
+    void takeEvents(KeyQueue& keys);
+    void keyDown(std::string_view key, std::string_view code, int flags, int64_t atUs,
+                 KeyQueue& keys);
+    void deliver(KeyQueue& given, KeyQueue& keys);
+    // Tells the page whether the program clock stands and where it is, once that changes.
+    void followHolds();
     void present();
 
     ScreenServices* screen_ = nullptr;
     bool displayOpen_ = false;
+    HostPolicy policy_{KeyRepeatMode::Pc};
     PcKeyboard keyboard_;
+    bool pageHeld_ = false;
+    bool pagePaused_ = false;
 };
 
 }  // namespace morvex

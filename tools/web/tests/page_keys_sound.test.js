@@ -109,15 +109,18 @@ test('a hidden page freezes the program clock and silences the sound; shown agai
     await setHidden(page, true);
     // Long enough for the piece to fall three rows if the clock ran on.
     await page.waitForTimeout(2500);
-    const hidden = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), audio: MorvexPage.sound.context.state}));
+    const hidden = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), audio: MorvexPage.sound.context.state,
+                                               sound: MorvexPage.sound.state()}));
     await setHidden(page, false);
     await page.waitForTimeout(100);
     const after = await web.canvasIndices(page);
-    const shown = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), audio: MorvexPage.sound.context.state}));
+    const shown = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), sound: MorvexPage.sound.state()}));
     await context.close();
     assert.ok(hidden.clock - clockBefore < 100000, `the clock ran on ${hidden.clock - clockBefore} us while hidden`);
     assert.equal(hidden.audio, 'suspended');
-    assert.equal(shown.audio, 'running');
+    assert.equal(hidden.sound, 'held');
+    // Shown again the speaker follows the game's tones: running while one sounds, else resting.
+    assert.notEqual(shown.sound, 'held');
     assert.ok(shown.clock - clockBefore < 600000, `the clock jumped ${shown.clock - clockBefore} us`);
     // At most one row's fall (14 pixels) in the moments the page was shown.
     const fell = pieceTop(after) - pieceTop(before);
@@ -146,20 +149,25 @@ test('the Pause key holds the game, its clock and its sound until the next key, 
     await page.keyboard.press('Shift');  // no key of its own: the pause goes on
     const during = await web.canvasIndices(page);
     const paused = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), audio: MorvexPage.sound.context.state,
-                                               queued: MorvexPage.keys.queue.length}));
+                                               sound: MorvexPage.sound.state(), queued: MorvexPage.events.queue.length,
+                                               said: !document.getElementById('paused').hidden}));
     await page.keyboard.press('ArrowLeft');  // ends the pause, and moves nothing
     await page.waitForTimeout(100);
     const after = await web.canvasIndices(page);
-    const resumed = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), audio: MorvexPage.sound.context.state}));
+    const resumed = await page.evaluate(() => ({clock: MorvexPage.clock.nowUs(), sound: MorvexPage.sound.state(),
+                                                said: !document.getElementById('paused').hidden}));
     await page.keyboard.press('ArrowLeft');  // the game sees keys again
     await page.waitForTimeout(200);
     const moved = await web.canvasIndices(page);
     await context.close();
     assert.equal(paused.clock, clockBefore, 'the clock ran on during the pause');
     assert.equal(paused.audio, 'suspended');
+    assert.equal(paused.sound, 'held');
     assert.equal(paused.queued, 0);
+    assert.equal(paused.said, true, 'the page does not say that the game is paused');
+    assert.equal(resumed.said, false, 'the page still says that the game is paused');
     assert.equal(web.differences(during, before), '', 'the picture changed during the pause');
-    assert.equal(resumed.audio, 'running');
+    assert.notEqual(resumed.sound, 'held');
     assert.ok(resumed.clock - clockBefore < 600000, `the clock jumped ${resumed.clock - clockBefore} us`);
     assert.equal(pieceLeft(after), pieceLeft(before), 'the key that ended the pause moved the piece');
     const fell = pieceTop(after) - pieceTop(before);

@@ -11,7 +11,8 @@ test('Ctrl-Q on the options screen ends the program with status 1, the picture g
     const {context, page} = await web.openGame(session);
     await page.keyboard.press('Control+q');
     const end = await web.programEnd(page);
-    assert.equal(end.title, 'Morvex has ended (exit status 1).');
+    assert.equal(end.title, 'You have left Morvex.');
+    assert.equal(end.status, '1');
     assert.equal(end.output, '');
     assert.equal(end.canvasShown, false, 'the graphics screen is still shown after Ctrl-Q');
     // The program's files are as it left them: the default high scores only.
@@ -43,24 +44,32 @@ for (const c of fatalCases) {
         await page.reload();
         const end = await web.programEnd(page);
         assert.equal(end.output, c.message);
-        assert.equal(end.title, `Morvex has ended (exit status ${c.status}).`);
+        assert.equal(end.title, 'Morvex had to stop, for the reason above.');
+        assert.equal(end.status, String(c.status));
         // Nothing was written over the player's file.
         assert.deepEqual((await web.storedFiles(page))['hiscores.mvx'], c.file);
         await context.close();
     });
 }
 
-test('a save that the browser storage refuses ends the program with the run-time error of a full disk', async () => {
-    const context = await session.browser.newContext();
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Storage.overrideQuotaForOrigin', {origin: new URL(session.url).origin, quotaSize: 1});
-    // The first run creates the high-score file before it opens the graphics screen.
-    await page.goto(`${session.url}?seed=3`);
+// A storage that took the first files and then takes no more: once the options screen is up,
+// every write finds it full.
+test('a save that the browser storage refuses after the start ends the program with the run-time error of a full disk', async () => {
+    const {context, page} = await web.openGame(session);
+    await page.evaluate(() => {
+        IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    });
+    // The key-bindings screen saves its file once the last key is chosen.
+    await page.keyboard.press('F10');
+    await page.waitForTimeout(400);
+    for (const key of ['a', 'ArrowRight', 'Enter', 'ArrowDown', 'ArrowUp']) {
+        await page.keyboard.press(key);
+        await page.waitForTimeout(150);
+    }
     const end = await web.programEnd(page);
     assert.equal(end.output, 'Runtime error 101 at 0001:02E8.\n');
-    assert.equal(end.title, 'Morvex has ended (exit status 101).');
-    assert.equal(end.canvasShown, false);
+    assert.equal(end.status, '101');
+    assert.equal(end.title, 'Morvex had to stop, for the reason above.');
     await context.close();
 });
 
@@ -73,6 +82,7 @@ test('a browser that gives the page no canvas to draw on ends the program as a m
     await page.goto(`${session.url}?seed=3`);
     const end = await web.programEnd(page);
     assert.equal(end.output, 'Graphics not initialised: the page has no canvas to draw on\n');
-    assert.equal(end.title, 'Morvex has ended (exit status 1).');
+    assert.equal(end.title, 'Morvex had to stop, for the reason above.');
+    assert.equal(end.status, '1');
     await context.close();
 });

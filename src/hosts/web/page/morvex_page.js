@@ -1,53 +1,63 @@
-// The page's side of the web host: the canvas, the keyboard, the program clock, the speaker, the
-// files in the browser's storage and the end of the program. The game's C++ calls into
-// MorvexPage; nothing here calls into the game, which takes keys and time when it asks for them.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's side of the web host: the canvas, the page's events, the speaker, the files in the
+// browser's storage, the touch controls and the end of the program. The game's C++ calls into
+// MorvexPage and makes of the events what the desktop would; nothing here calls into the game,
+// which takes events and time when it asks for them.
 
 var MorvexPage = (function () {
     'use strict';
 
     const kWidth = 640;
     const kHeight = 350;
-    // 0xAABBGGRR for each colour index: the standard 16-colour palette as the canvas stores it.
-    const kPalette = new Uint32Array([
-        0x000000, 0xAA0000, 0x00AA00, 0xAAAA00, 0x0000AA, 0xAA00AA, 0x0055AA, 0xAAAAAA,
-        0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
-    ].map((bgr) => (0xFF000000 | bgr) >>> 0));
-    // Keydowns that the game has not taken yet; beyond this many the oldest wait in the browser.
-    const kMaxQueuedKeys = 64;
+    // 0xAABBGGRR for each colour index, as the canvas stores it, from the game's palette.
+    const kPalette = new Uint32Array(MorvexTables.paletteRgb.map(
+        (rgb) => (0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >>> 16)) >>> 0));
+    // Events that the game has not taken yet; beyond this many new ones are dropped, as the
+    // game's own buffer of 15 would drop them.
+    const kMaxQueuedEvents = 64;
     const kDirectory = '/morvex';
     const kDatabase = 'morvex';
     const kStore = 'files';
+    // A speaker silent this long rests its audio graph, which otherwise costs the processor as
+    // much when it renders silence as when it sounds.
+    const kRestAfterMs = 250;
 
     const element = (id) => document.getElementById(id);
+    let ended = false;
+    let printed = '';
 
-    // The program clock: milliseconds of the page's clock, less the time it was held: while the
-    // page was hidden, and while the PC's Pause key held the program.
+    // What the page says beside the picture, each thing once.
+    const notices = {
+        said: new Set(),
+        say(id, text) {
+            if (this.said.has(id)) return;
+            this.said.add(id);
+            const item = document.createElement('li');
+            item.dataset.notice = id;
+            item.textContent = text;
+            element('notices').appendChild(item);
+            element('notices').hidden = false;
+        },
+    };
+
+    // The program clock as the game's host keeps it: the page's clock less the time the program
+    // was held, which the host tells the page each time a hold begins or ends.
     const clock = {
-        heldSinceMs: null,
-        heldMs: 0,
-        holds: new Set(),
-        nowMs() {
-            const now = this.heldSinceMs === null ? performance.now() : this.heldSinceMs;
-            return now - this.heldMs;
+        offsetUs: 0,
+        heldAtUs: null,
+        wallUs() {
+            return Math.floor(performance.now() * 1000);
         },
         nowUs() {
-            return Math.floor(this.nowMs() * 1000);
+            return this.heldAtUs === null ? this.wallUs() - this.offsetUs : this.heldAtUs;
         },
         held() {
-            return this.holds.size > 0;
+            return this.heldAtUs !== null;
         },
-        hold(reason) {
-            this.holds.add(reason);
-            if (this.heldSinceMs === null) this.heldSinceMs = performance.now();
+        follow(programUs, held) {
+            this.heldAtUs = held ? programUs : null;
+            if (!held) this.offsetUs = this.wallUs() - programUs;
         },
-        release(reason) {
-            this.holds.delete(reason);
-            if (this.held() || this.heldSinceMs === null) return;
-            this.heldMs += performance.now() - this.heldSinceMs;
-            this.heldSinceMs = null;
-        },
-        hide() { this.hold('hidden'); },
-        show() { this.release('hidden'); },
     };
 
     // The visual page on the canvas: what changed is converted at the next animation frame, so
@@ -101,66 +111,137 @@ var MorvexPage = (function () {
         },
     };
 
-    // The game's waits: a timer, a turn of the event loop, or the next key.
+    // The page's events for the game's host, in the order they came, each stamped with the page's
+    // clock; the host makes of them what the desktop would.
+    const events = {
+        queue: [],
+        kinds: {keydown: 1, keyup: 2, hidden: 3, shown: 4, blur: 5, focus: 6, text: 7,
+                playdown: 8, playup: 9, paddown: 10, padup: 11},
+        push(type, fields = {}) {
+            if (ended || this.queue.length >= kMaxQueuedEvents) return;
+            this.queue.push(Object.assign({kind: this.kinds[type], atUs: clock.wallUs()}, fields));
+            waiting.arrived();
+        },
+        next() {
+            return this.queue.shift();
+        },
+    };
+
+    // The game's waits: a timer that wakes at the time the host names, or the page's next event.
+    // While a controller is plugged in, its buttons are looked at every display refresh.
     const waiting = {
-        channel: new MessageChannel(),
         current: null,
-        wait(ms, wakeOnKey) {
+        wait(ms) {
             return new Promise((resolve) => {
-                const waiter = {resolve, wakeOnKey, timer: null};
+                if (events.queue.length > 0) return resolve();
+                const waiter = {resolve, timer: null, frame: null};
                 this.current = waiter;
-                if (ms > 0) waiter.timer = setTimeout(() => this.end(waiter), ms);
-                else {
-                    this.channel.port1.onmessage = () => this.end(waiter);
-                    this.channel.port2.postMessage(0);
+                waiter.timer = setTimeout(() => this.end(waiter), ms);
+                if (gamepads.plugged()) {
+                    const look = () => {
+                        gamepads.poll();
+                        if (this.current === waiter) waiter.frame = requestAnimationFrame(look);
+                    };
+                    waiter.frame = requestAnimationFrame(look);
                 }
             });
         },
         end(waiter) {
             if (this.current !== waiter) return;
             this.current = null;
-            if (waiter.timer !== null) clearTimeout(waiter.timer);
+            clearTimeout(waiter.timer);
+            if (waiter.frame !== null) cancelAnimationFrame(waiter.frame);
             waiter.resolve();
         },
-        keyArrived() {
-            if (this.current && this.current.wakeOnKey) this.end(this.current);
-        },
-        // A hidden page's timers are held back by the browser, for as much as a minute: shown
-        // again, the game looks at its clock at once rather than when its timer comes.
-        shown() {
+        arrived() {
             if (this.current) this.end(this.current);
         },
     };
 
+    // Controllers in the browser's standard mapping: each button's and the left stick's changes
+    // go to the host, which maps them as the desktop maps a controller.
+    const gamepads = {
+        pressed: new Map(),
+        any: false,
+        plugged() {
+            return this.any;
+        },
+        poll() {
+            if (!navigator.getGamepads) return;
+            const seen = new Set();
+            for (const pad of navigator.getGamepads()) {
+                if (!pad || !pad.connected) continue;
+                const states = pad.buttons.map((b) => b.pressed);
+                // The left stick as four buttons past the buttons, pushed past half way.
+                const x = pad.axes.length > 0 ? pad.axes[0] : 0;
+                const y = pad.axes.length > 1 ? pad.axes[1] : 0;
+                states.push(y < -0.5, y > 0.5, x < -0.5, x > 0.5);
+                states.forEach((down, index) => {
+                    const code = pad.index + ':' + index;
+                    seen.add(code);
+                    if (down === (this.pressed.get(code) || false)) return;
+                    this.pressed.set(code, down);
+                    events.push(down ? 'paddown' : 'padup',
+                                {key: String(index < pad.buttons.length ? index : 100 + index - pad.buttons.length),
+                                 code});
+                });
+            }
+            // A controller unplugged lets its buttons go.
+            this.pressed.forEach((down, code) => {
+                if (seen.has(code)) return;
+                this.pressed.delete(code);
+                if (down) events.push('padup', {key: '', code});
+            });
+        },
+    };
+    window.addEventListener('gamepadconnected', () => {
+        gamepads.any = true;
+        gamepads.poll();
+        waiting.arrived();
+    });
+    window.addEventListener('gamepaddisconnected', () => {
+        gamepads.poll();
+        gamepads.any = Array.from(navigator.getGamepads ? navigator.getGamepads() : []).some((p) => p && p.connected);
+    });
+
     // The speaker: an audio worklet that runs the desktop's tone stream. Browsers let a page
-    // sound only after a key or a click, so the first key starts it; tones before are silent.
+    // sound only after a key or a tap, so the first one starts it; tones before are silent. A
+    // browser without audio worklets, or without sound, plays the game silently.
     const sound = {
         context: null,
         node: null,
+        failed: false,
+        sounding: false,
+        restTimer: null,
+        unavailable() {
+            this.failed = true;
+            this.context = null;
+            this.node = null;
+            notices.say('sound', 'This browser gives the page no sound: the game plays silently.');
+        },
         start() {
-            if (this.context) return;
-            const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-            if (!AudioContextClass) return;
+            if (this.context || this.failed) return;
             try {
+                const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+                if (!AudioContextClass || typeof AudioWorkletNode === 'undefined') throw new Error('no worklet');
                 this.context = new AudioContextClass({sampleRate: 48000, latencyHint: 'interactive'});
+                if (!this.context.audioWorklet) throw new Error('no worklet');
+                const source = new Blob([MorvexAssets.toneWorklet], {type: 'application/javascript'});
+                const url = URL.createObjectURL(source);
+                const wasm = Uint8Array.from(atob(MorvexAssets.toneWasm), (c) => c.charCodeAt(0));
+                this.context.audioWorklet.addModule(url).then(() => {
+                    this.node = new AudioWorkletNode(this.context, 'morvex-tones', {
+                        numberOfInputs: 0,
+                        outputChannelCount: [1],
+                        processorOptions: {wasm},
+                    });
+                    this.node.connect(this.context.destination);
+                    this.post({type: 'clock'});
+                    this.follow();
+                }).catch(() => this.unavailable());
             } catch (e) {
-                return;
+                this.unavailable();
             }
-            const source = new Blob([MorvexAssets.toneWorklet], {type: 'application/javascript'});
-            const url = URL.createObjectURL(source);
-            const wasm = Uint8Array.from(atob(MorvexAssets.toneWasm), (c) => c.charCodeAt(0));
-            this.context.audioWorklet.addModule(url).then(() => {
-                this.node = new AudioWorkletNode(this.context, 'morvex-tones', {
-                    numberOfInputs: 0,
-                    outputChannelCount: [1],
-                    processorOptions: {wasm},
-                });
-                this.node.connect(this.context.destination);
-                this.post({type: 'clock'});
-                if (clock.held()) this.context.suspend();
-            }).catch(() => {
-                this.node = null;
-            });
         },
         post(message) {
             if (!this.node) return;
@@ -168,79 +249,74 @@ var MorvexPage = (function () {
             message.audioUs = this.context.currentTime * 1e6;
             this.node.port.postMessage(message);
         },
-        setTone(atUs, hz) {
-            this.post({type: 'tone', atUs, hz});
+        // 'held' while the program stands, 'resting' while silent, else 'running'.
+        state() {
+            if (clock.held() || ended) return 'held';
+            return this.sounding || this.restTimer !== null ? 'running' : 'resting';
         },
-        hide() {
-            if (this.context) this.context.suspend();
-        },
-        show() {
+        // Runs the audio graph or suspends it, as the program and its tones want.
+        follow() {
             if (!this.context) return;
-            this.context.resume().then(() => this.post({type: 'clock'}));
+            if (this.state() === 'running') {
+                if (this.context.state !== 'running')
+                    this.context.resume().then(() => this.post({type: 'clock'})).catch(() => {});
+            } else if (this.context.state === 'running') {
+                this.context.suspend().catch(() => {});
+            }
+        },
+        setTone(atUs, hz) {
+            // A tone resumes the graph as it is set, before its time comes; silence rests it a
+            // while after it began.
+            this.post({type: 'tone', atUs, hz});
+            this.sounding = hz !== 0;
+            if (this.restTimer !== null) clearTimeout(this.restTimer);
+            this.restTimer = null;
+            if (!this.sounding) {
+                const silentInMs = Math.max(0, (atUs - clock.nowUs()) / 1000) + kRestAfterMs;
+                this.restTimer = setTimeout(() => {
+                    this.restTimer = null;
+                    this.follow();
+                }, silentInMs);
+            }
+            this.follow();
         },
     };
 
-    // The keydowns, as the game's keyboard takes them. The Pause key holds the whole program, as
-    // the PC's keyboard handler did, until the next key press, which it swallows: the game sees
-    // neither, and its clock and sound stand still meanwhile.
+    // The browser's keys, forwarded to the host as they come. The page keeps the game's keys
+    // from the browser: it would scroll, leave or search the page with them.
     const keys = {
-        queue: [],
         leftAlt: false,
-        paused: false,
-        // Shift, Ctrl, Alt and the like alone press no key of their own, and repeats are no press.
-        endsPause(e) {
-            return !e.repeat && !['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
-                                  'NumLock', 'ScrollLock'].includes(e.key);
-        },
-        pauseKey(e) {
-            if (this.paused) {
-                if (!this.endsPause(e)) return true;
-                this.paused = false;
-                clock.release('pause');
-                if (!document.hidden) sound.show();
-                waiting.shown();
-                return true;
-            }
-            if (e.code !== 'Pause' && e.key !== 'Pause') return false;
-            this.paused = true;
-            clock.hold('pause');
-            sound.hide();
-            return true;
-        },
-        next() {
-            return this.queue.shift();
-        },
-        // The keys that the page keeps for the game instead of scrolling, leaving or searching
-        // it; the browser keeps reloading, its full screen, its tools and its own Ctrl keys.
         keptForTheGame(e) {
             if (e.metaKey) return false;
-            if (e.ctrlKey) return e.key === 'q' || e.key === 'Q' || e.key === 's' || e.key === 'S';
+            if (e.ctrlKey && !e.getModifierState('AltGraph'))
+                return e.key === 'q' || e.key === 'Q' || e.key === 's' || e.key === 'S';
             if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return false;
             return true;
         },
         down(e) {
             if (e.code === 'AltLeft') this.leftAlt = true;
             if (ended) return;
-            if (this.pauseKey(e)) {
-                e.preventDefault();
-                return;
-            }
+            // A phone's keyboard names no key: what it types comes as the field's input.
+            if (e.key === 'Unidentified' || e.key === 'Process' || e.isComposing) return;
             sound.start();
             if (this.keptForTheGame(e)) e.preventDefault();
-            if (this.queue.length >= kMaxQueuedKeys) return;
-            this.queue.push({key: e.key, code: e.code, ctrl: e.ctrlKey,
-                             leftAlt: e.altKey && this.leftAlt, repeat: e.repeat});
-            waiting.keyArrived();
+            events.push('keydown', {key: e.key, code: e.code, ctrl: e.ctrlKey,
+                                    leftAlt: e.altKey && this.leftAlt,
+                                    altGraph: e.getModifierState('AltGraph'), repeat: e.repeat});
         },
         up(e) {
             if (e.code === 'AltLeft') this.leftAlt = false;
+            events.push('keyup', {key: e.key, code: e.code});
         },
     };
 
     // The two files: loaded from the browser's storage into the game's directory before the
-    // program starts, and each saved file written through as soon as the save is complete.
+    // program starts, and each saved file written through as soon as the save is complete. A
+    // browser that refuses the page its storage (a private window, storage turned off, no room)
+    // lets the game play and keep nothing, and the page says so.
     const storage = {
         database: null,
+        refused: false,
         open() {
             return new Promise((resolve, reject) => {
                 const request = indexedDB.open(kDatabase, 1);
@@ -263,58 +339,111 @@ var MorvexPage = (function () {
                 request.onerror = () => reject(request.error);
             });
         },
-        // Without storage (a browser that refuses it) the game starts with no files, and its
-        // first save ends it with a run-time error, as a directory it cannot write to would.
+        write(name, bytes) {
+            return new Promise((resolve, reject) => {
+                const transaction = this.database.transaction(kStore, 'readwrite', {durability: 'strict'});
+                if (bytes === null) transaction.objectStore(kStore).delete(name);
+                else transaction.objectStore(kStore).put(bytes, name);
+                transaction.oncomplete = () => resolve();
+                transaction.onerror = () => reject(transaction.error);
+                transaction.onabort = () => reject(transaction.error);
+            });
+        },
         async load() {
             FS.mkdir(kDirectory);
             try {
                 this.database = await this.open();
                 for (const file of await this.readAll(this.database))
-                    if (/^[^/]+$/.test(file.name)) FS.writeFile(kDirectory + '/' + file.name, file.bytes);
+                    if (/^[^/.][^/]*$/.test(file.name)) FS.writeFile(kDirectory + '/' + file.name, file.bytes);
+                // A storage that opens may still keep nothing: one byte tells.
+                await this.write('.probe', new Uint8Array(1));
+                await this.write('.probe', null);
             } catch (e) {
                 this.database = null;
+                this.refused = true;
+                notices.say('storage', 'This browser keeps nothing for this page: you can play, ' +
+                            'but your high scores and keys will not be kept.');
             }
         },
         // 0 once the file is stored, 1 when the storage is full, 2 when it failed otherwise.
-        store(path) {
-            return new Promise((resolve) => {
-                if (!this.database) return resolve(2);
-                let bytes;
-                try {
-                    bytes = FS.readFile(path);
-                } catch (e) {
-                    return resolve(2);
-                }
-                const name = path.slice(path.lastIndexOf('/') + 1);
-                let transaction;
-                try {
-                    transaction = this.database.transaction(kStore, 'readwrite', {durability: 'strict'});
-                    transaction.objectStore(kStore).put(bytes, name);
-                } catch (e) {
-                    return resolve(e && e.name === 'QuotaExceededError' ? 1 : 2);
-                }
-                const failed = () => {
-                    const error = transaction.error;
-                    resolve(error && error.name === 'QuotaExceededError' ? 1 : 2);
+        async store(path) {
+            if (this.refused) return 0;
+            if (!this.database) return 2;
+            const name = path.slice(path.lastIndexOf('/') + 1);
+            try {
+                await this.write(name, FS.readFile(path));
+                return 0;
+            } catch (e) {
+                return e && e.name === 'QuotaExceededError' ? 1 : 2;
+            }
+        },
+    };
+
+    // The touch controls, for a device with a touch screen: the keys of the menus and the play
+    // keys of the key file, each held as long as the finger stays on it, and the device's own
+    // keyboard for a name.
+    const touch = {
+        wanted() {
+            return navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+        },
+        setUp() {
+            if (!this.wanted()) return;
+            document.body.classList.add('touch');
+            element('touch').hidden = false;
+            for (const button of document.querySelectorAll('#touch button[data-key], #touch button[data-play]')) {
+                let down = false;
+                const press = (e) => {
+                    e.preventDefault();
+                    if (down) return;
+                    down = true;
+                    sound.start();
+                    if (button.dataset.play !== undefined) events.push('playdown', {code: button.dataset.play});
+                    else events.push('keydown', {key: button.dataset.key, code: button.dataset.code || button.dataset.key});
                 };
-                transaction.oncomplete = () => resolve(0);
-                transaction.onerror = failed;
-                transaction.onabort = failed;
+                const release = (e) => {
+                    e.preventDefault();
+                    if (!down) return;
+                    down = false;
+                    if (button.dataset.play !== undefined) events.push('playup', {code: button.dataset.play});
+                    else events.push('keyup', {key: button.dataset.key, code: button.dataset.code || button.dataset.key});
+                };
+                button.addEventListener('pointerdown', press);
+                button.addEventListener('pointerup', release);
+                button.addEventListener('pointercancel', release);
+                button.addEventListener('pointerleave', release);
+                button.addEventListener('contextmenu', (e) => e.preventDefault());
+            }
+            const field = element('type-in');
+            element('keyboard').addEventListener('click', () => {
+                sound.start();
+                field.focus();
+            });
+            field.addEventListener('beforeinput', (e) => {
+                e.preventDefault();
+                if (e.inputType === 'deleteContentBackward')
+                    events.push('keydown', {key: 'Backspace', code: ''});
+                else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph')
+                    events.push('keydown', {key: 'Enter', code: ''});
+                else if (e.data)
+                    for (const character of e.data) events.push('text', {key: character});
             });
         },
     };
 
-    let ended = false;
-    let printed = '';
-
     function showEnd(title) {
         ended = true;
-        sound.hide();
+        sound.follow();
         element('end-title').textContent = title;
         element('end-output').textContent = printed.replace(/\r\n/g, '\n');
         element('end-output').hidden = printed === '';
         element('end').hidden = false;
         element('again').focus();
+    }
+
+    // The end in a player's words: a game left as the player leaves it, or the error that
+    // stopped it, whose own message the page shows above.
+    function endTitle() {
+        return printed === '' ? 'You have left Morvex.' : 'Morvex had to stop, for the reason above.';
     }
 
     function toggleFullScreen() {
@@ -331,26 +460,24 @@ var MorvexPage = (function () {
         return (Date.now() * 1000) % 0x100000000;
     }
 
-    document.addEventListener('visibilitychange', () => {
-        if (document.hidden) {
-            clock.hide();
-            sound.hide();
-        } else {
-            clock.show();
-            if (!ended && !clock.held()) sound.show();
-            waiting.shown();
-        }
-    });
-    if (document.hidden) clock.hide();
+    document.addEventListener('visibilitychange', () => events.push(document.hidden ? 'hidden' : 'shown'));
+    if (document.hidden) events.push('hidden');
+    if (!document.hasFocus()) events.push('blur');
     window.addEventListener('keydown', (e) => keys.down(e));
     window.addEventListener('keyup', (e) => keys.up(e));
-    window.addEventListener('blur', () => { keys.leftAlt = false; });
+    window.addEventListener('blur', () => {
+        keys.leftAlt = false;
+        events.push('blur');
+    });
+    window.addEventListener('focus', () => events.push('focus'));
+    window.addEventListener('pointerdown', () => sound.start());
     window.addEventListener('DOMContentLoaded', () => {
         element('fullscreen').addEventListener('click', () => {
             toggleFullScreen();
             element('fullscreen').blur();
         });
         element('again').addEventListener('click', () => location.reload());
+        touch.setUp();
     });
 
     Module['preRun'] = (Module['preRun'] || []).concat([() => {
@@ -364,17 +491,26 @@ var MorvexPage = (function () {
         picture,
         sound,
         keys,
+        events,
         storage,
+        notices,
+        gamepads,
         seed,
         toggleFullScreen,
         openCanvas: () => picture.open(),
         closeCanvas: () => picture.close(),
-        wait: (ms, wakeOnKey) => waiting.wait(ms, wakeOnKey),
+        wait: (ms) => waiting.wait(ms),
+        followClock(programUs, held, paused) {
+            clock.follow(programUs, held);
+            element('paused').hidden = !paused;
+            sound.follow();
+        },
         output(text) {
             printed += text;
         },
         showEnd(status) {
-            showEnd('Morvex has ended (exit status ' + status + ').');
+            element('end').dataset.status = status;
+            showEnd(endTitle());
         },
     };
 })();
