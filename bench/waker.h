@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
 #include "platform/tick.h"
 #include "play/turn_loop.h"
+#include "playfield/game_records.h"
 #include "screens/options_screen.h"
 
 namespace morvex::bench {

@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The structural rules of the source tree, read from the includes of every file:
+// The structural rules of the source tree, read from the includes of every file and followed
+// through the headers it includes, so that a file breaks a rule through any chain of includes:
 // - the game's layers only look down: platform < playfield < play, screens < app, and play and
-//   screens do not include each other; the program object and its records (app/program.h,
-//   app/records.h) are the one thing of app that every game layer above the platform may include;
+//   screens do not include each other; each layer sees the program object through its own part
+//   of it (playfield/playfield_records.h, play/play_records.h, screens/screen_records.h);
 //   the platform includes nothing of the game;
 // - the hosts (src/hosts/window, headless, web, and what they share in src/hosts/shared) sit on top
 //   of the game, and no game file includes a host; only the window host includes SDL, only the
 //   web host emscripten; the shared folder includes no host of its own;
-// - test support (src/testing, *_test_support.h) is for tests, tools and benchmarks alone;
+// - test support (src/testing, *_test_support.h) is for tests, tools and benchmarks alone; a game
+//   test may use the headless host, and with it whatever the headless host uses;
 // - a game source file has a header of its own name and includes it first.
 // Tools and benchmarks may include anything but SDL and emscripten.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,12 +67,22 @@ bool isTest(const std::string& path) {
 }
 
 // May a file of part `from` include one of part `to`? (Both game layers.)
-bool layerMayInclude(const std::string& from, const std::string& to, const std::string& target) {
+bool layerMayInclude(const std::string& from, const std::string& to) {
     static const std::map<std::string, int> rank = {
         {"platform", 0}, {"playfield", 1}, {"play", 2}, {"screens", 2}, {"app", 3}};
     if (from == to) return true;
-    if (from != "platform" && (target == "app/program.h" || target == "app/records.h")) return true;
     return rank.at(to) < rank.at(from);
+}
+
+// A game test may use the headless host, and so whatever the headless host is made of.
+bool testMayUseHost(const std::string& path, const std::string& to) {
+    return isTest(path) && (to == "host:headless" || to == "host:shared");
+}
+
+// A host that path uses whole: what that host's files include is judged in those files, since
+// a benchmark may drive the window host, and a game test the headless one.
+bool usesHostWhole(const std::string& path, const std::string& to) {
+    return testMayUseHost(path, to) || (partOf(path) == "tools" && to.rfind("host:", 0) == 0);
 }
 
 // The rule a file's include breaks, or nothing.
@@ -90,12 +104,53 @@ std::optional<std::string> brokenRule(const std::string& path, const Include& in
         return std::optional<std::string>("what the hosts share includes no host");
     if (!fromGame) return std::nullopt;  // hosts, tools and benchmarks see the whole game
     if (to.rfind("host:", 0) == 0)
-        return isTest(path) && to == "host:headless"
-                   ? std::nullopt
-                   : std::optional<std::string>("the game includes no host");
+        return testMayUseHost(path, to) ? std::nullopt
+                                        : std::optional<std::string>("the game includes no host");
     if (isTest(path)) return std::nullopt;
-    if (!layerMayInclude(from, to, inc.target)) return from + " may not include " + to;
+    if (!layerMayInclude(from, to)) return from + " may not include " + to;
     return std::nullopt;
+}
+
+// Every file's includes, by its path from the top.
+using IncludeGraph = std::map<std::string, std::vector<Include>>;
+
+// The file of the graph that a quoted include of `from` names: "dir/x.h" from src/, else beside
+// the including file, else from tools/ (the tools' include folder); empty for any other (a system
+// or a generated header).
+std::string resolve(const IncludeGraph& graph, const std::string& from, const Include& inc) {
+    if (inc.angled) return "";
+    const fs::path beside = (fs::path(from).parent_path() / inc.target).lexically_normal();
+    for (const std::string& file :
+         {"src/" + inc.target, beside.generic_string(), "tools/" + inc.target})
+        if (graph.count(file) != 0) return file;
+    return "";
+}
+
+struct Break {
+    std::string chain;  // how path reaches the include, one step after another
+    std::string rule;
+};
+
+// Every include that path reaches, itself or through the headers it includes, that breaks a rule
+// for path. A header reached twice is followed once.
+std::vector<Break> brokenRules(const std::string& path, const IncludeGraph& graph) {
+    std::vector<Break> found;
+    std::set<std::string> seen{path};
+    const std::function<void(const std::string&, const std::string&)> follow =
+        [&](const std::string& file, const std::string& chain) {
+            const auto it = graph.find(file);
+            if (it == graph.end()) return;
+            for (const Include& inc : it->second) {
+                const std::string step = (chain.empty() ? path + ":" : chain + ", which at line ") +
+                                         std::to_string(inc.line) + " includes " + inc.target;
+                if (const auto rule = brokenRule(path, inc)) found.push_back({step, *rule});
+                const std::string next = resolve(graph, file, inc);
+                if (next.empty() || usesHostWhole(path, partOf(next))) continue;
+                if (seen.insert(next).second) follow(next, step);
+            }
+        };
+    follow(path, "");
+    return found;
 }
 
 std::vector<std::string> sourcesUnder(const std::vector<std::string>& folders) {
@@ -112,11 +167,11 @@ std::vector<std::string> sourcesUnder(const std::vector<std::string>& folders) {
 TEST(Layers, EveryIncludeKeepsTheRulesOfTheTree) {
     const std::vector<std::string> paths = sourcesUnder({"src", "tools", "bench"});
     ASSERT_GT(paths.size(), 100u);
+    IncludeGraph graph;
+    for (const std::string& path : paths) graph[path] = includesOf(kTop / path);
     for (const std::string& path : paths)
-        for (const Include& inc : includesOf(kTop / path))
-            if (const auto rule = brokenRule(path, inc))
-                ADD_FAILURE() << path << ":" << inc.line << " includes " << inc.target << ": "
-                              << *rule;
+        for (const Break& broken : brokenRules(path, graph))
+            ADD_FAILURE() << broken.chain << ": " << broken.rule;
 }
 
 TEST(Layers, EveryGameSourceIncludesItsOwnHeaderFirst) {
@@ -131,41 +186,81 @@ TEST(Layers, EveryGameSourceIncludesItsOwnHeaderFirst) {
     }
 }
 
-// The rules themselves, on made-up includes: each must be able to fail.
+// The rules themselves, on made-up chains of includes: each must be able to fail. A chain is the
+// file's include, then that header's include, and so on; "<...>" is an angled include.
 TEST(Layers, TheRulesRefuseWhatTheyShould) {
     struct Case {
         const char* path;
-        const char* target;
-        bool angled;
+        std::vector<std::string> chain;
         bool allowed;
     };
     const Case cases[] = {
-        {"src/platform/pc_keyboard.cpp", "app/records.h", false, false},
-        {"src/platform/pc_keyboard.cpp", "platform/key_codes.h", false, true},
-        {"src/playfield/piece_catalogue.cpp", "screens/game_over.h", false, false},
-        {"src/playfield/cells.cpp", "app/program.h", false, true},
-        {"src/playfield/cells.cpp", "app/main_loop.h", false, false},
-        {"src/play/turn_loop.cpp", "playfield/cells.h", false, true},
-        {"src/play/turn_loop.cpp", "screens/options_screen.h", false, false},
-        {"src/screens/spinners.cpp", "play/amoeba.h", false, false},
-        {"src/app/main_loop.cpp", "screens/options_screen.h", false, true},
-        {"src/app/main_loop.cpp", "hosts/headless/headless_host.h", false, false},
-        {"src/play/amoeba_test.cpp", "hosts/headless/headless_host.h", false, true},
-        {"src/play/amoeba.cpp", "testing/temp_dir.h", false, false},
-        {"src/platform/screen_services.cpp", "SDL.h", true, false},
-        {"src/hosts/window/sdl_video.cpp", "SDL.h", true, true},
-        {"src/hosts/shared/program_timeline.cpp", "SDL.h", true, false},
-        {"src/hosts/shared/key_repeat.cpp", "hosts/window/sdl_host.h", false, false},
-        {"src/hosts/shared/key_repeat.cpp", "hosts/shared/desktop_settings.h", false, true},
-        {"src/platform/pc_keyboard.cpp", "hosts/shared/key_repeat.h", false, false},
-        {"src/hosts/headless/sim_runner.cpp", "app/main_loop.h", false, true},
-        {"src/hosts/window/sdl_host.cpp", "emscripten.h", true, false},
-        {"tools/bot/game_bot.cpp", "screens/high_score_file.h", false, true},
-        {"bench/effects_bench.cpp", "SDL.h", true, false},
+        {"src/platform/pc_keyboard.cpp", {"playfield/game_records.h"}, false},
+        {"src/platform/pc_keyboard.cpp", {"platform/key_codes.h"}, true},
+        {"src/playfield/piece_catalogue.cpp", {"screens/game_over.h"}, false},
+        {"src/playfield/cells.cpp", {"app/program.h"}, false},
+        {"src/playfield/cells.cpp", {"app/main_loop.h"}, false},
+        {"src/playfield/cells.cpp",
+         {"playfield/playfield_records.h", "playfield/game_records.h"},
+         true},
+        {"src/playfield/cells.cpp", {"playfield/playfield_records.h", "play/amoeba.h"}, false},
+        {"src/playfield/cells.cpp",
+         {"playfield/cells.h", "playfield/playfield_records.h", "screens/options_screen.h"},
+         false},
+        {"src/playfield/game_screen.h", {"platform/screen_services.h", "app/program.h"}, false},
+        {"src/platform/screen_services.cpp",
+         {"platform/screen_services.h", "platform/text_drawing.h", "playfield/cell_geometry.h"},
+         false},
+        {"src/play/turn_loop.cpp", {"playfield/cells.h"}, true},
+        {"src/play/turn_loop.cpp", {"play/play_records.h", "playfield/playfield_records.h"}, true},
+        {"src/play/turn_loop.cpp", {"screens/options_screen.h"}, false},
+        {"src/play/turn_loop.cpp", {"play/play_records.h", "screens/screen_records.h"}, false},
+        {"src/play/turn_loop.cpp", {"app/program.h"}, false},
+        {"src/screens/spinners.cpp", {"play/amoeba.h"}, false},
+        {"src/screens/spinners.cpp", {"screens/spinners.h", "screens/x.h", "play/amoeba.h"}, false},
+        {"src/screens/spinners.cpp", {"screens/screen_records.h", "app/records.h"}, false},
+        {"src/app/main_loop.cpp", {"screens/options_screen.h"}, true},
+        {"src/app/main_loop.cpp", {"app/program.h", "play/play_records.h", "play/amoeba.h"}, true},
+        {"src/app/main_loop.cpp", {"hosts/headless/headless_host.h"}, false},
+        {"src/app/main_loop.cpp", {"app/program.h", "hosts/shared/key_repeat.h"}, false},
+        {"src/play/amoeba_test.cpp", {"hosts/headless/headless_host.h"}, true},
+        {"src/play/amoeba_test.cpp", {"hosts/headless/headless_host.h", "hosts/shared/x.h"}, true},
+        {"src/play/amoeba_test.cpp", {"hosts/window/sdl_host.h"}, false},
+        {"src/play/amoeba_test.cpp", {"play/play_test_support.h", "hosts/web/web_host.h"}, false},
+        {"src/play/amoeba.cpp", {"testing/temp_dir.h"}, false},
+        {"src/play/amoeba.cpp", {"play/amoeba.h", "play/play_test_support.h"}, false},
+        {"src/platform/screen_services.cpp", {"<SDL.h>"}, false},
+        {"src/platform/screen_services.cpp", {"platform/host.h", "<SDL.h>"}, false},
+        {"src/hosts/window/sdl_video.cpp", {"<SDL.h>"}, true},
+        {"src/hosts/shared/program_timeline.cpp", {"<SDL.h>"}, false},
+        {"src/hosts/shared/program_timeline.cpp", {"hosts/shared/x.h", "<SDL.h>"}, false},
+        {"src/hosts/shared/key_repeat.cpp", {"hosts/window/sdl_host.h"}, false},
+        {"src/hosts/shared/key_repeat.cpp", {"app/main_loop.h", "hosts/headless/x.h"}, false},
+        {"src/hosts/shared/key_repeat.cpp", {"hosts/shared/desktop_settings.h"}, true},
+        {"src/platform/pc_keyboard.cpp", {"hosts/shared/key_repeat.h"}, false},
+        {"src/hosts/headless/sim_runner.cpp", {"app/main_loop.h"}, true},
+        {"src/hosts/window/sdl_host.cpp", {"<emscripten.h>"}, false},
+        {"src/hosts/web/web_host.cpp", {"hosts/web/web_host.h", "<emscripten.h>"}, true},
+        {"tools/bot/game_bot.cpp", {"screens/high_score_file.h"}, true},
+        {"tools/bot/game_bot.cpp", {"bot/game_bot.h", "<SDL.h>"}, false},
+        {"bench/effects_bench.cpp", {"hosts/window/sdl_host.h", "<SDL.h>"}, true},
+        {"src/hosts/headless/sim_runner.cpp", {"hosts/window/sdl_host.h", "<SDL.h>"}, false},
+        {"bench/effects_bench.cpp", {"<SDL.h>"}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(!brokenRule(c.path, {c.target, c.angled, 1}), c.allowed)
-            << c.path << " -> " << c.target;
+    for (const Case& c : cases) {
+        // The graph of the chain: the file includes the first header, which includes the next.
+        IncludeGraph graph;
+        std::string file = c.path;
+        for (const std::string& step : c.chain) {
+            const bool angled = step.front() == '<';
+            const Include inc{angled ? step.substr(1, step.size() - 2) : step, angled, 1};
+            graph[file] = {inc};
+            file = "src/" + inc.target;
+        }
+        std::string chain;
+        for (const std::string& step : c.chain) chain += " -> " + step;
+        EXPECT_EQ(brokenRules(c.path, graph).empty(), c.allowed) << c.path << chain;
+    }
 }
 
 }  // namespace

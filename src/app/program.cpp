@@ -6,7 +6,7 @@
 namespace morvex {
 
 Program::Program(Host& host, std::string directory, SystemCalls* calls)
-    : screen(host), console(host, std::move(directory), calls) {
+    : PlayfieldRecords(host, std::move(directory), calls) {
     host.attachScreen(screen);
 }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/program.h"
 #include "platform/palette.h"
+#include "play/play_records.h"
 #include "playfield/cell_geometry.h"
 
 namespace morvex {
@@ -33,17 +33,17 @@ constexpr int kCallsPerLinePair = 6;
 // The start draw of random(100) divided by the level's divisor must give this.
 constexpr int kStartQuotient = 4;
 
-int16_t closingEnd(const Program& program) {
+int16_t closingEnd(const PlayRecords& program) {
     return static_cast<int16_t>(kClosingStart +
                                 kCallsPerLinePair * (program.cellGeometry.cellHeight / 2));
 }
 
-void drawCellRow(Program& program, int y) {
+void drawCellRow(PlayRecords& program, int y) {
     const AmoebaState& a = program.amoebaState;
     program.screen.drawLine(a.cellX, y, a.cellX + program.cellGeometry.cellWidth - 1, y);
 }
 
-void tryStart(Program& program) {
+void tryStart(PlayRecords& program) {
     const int level = program.gameSettings.amoeba;
     const int divisor = 2 * std::min(level, static_cast<int>(kAmoebaHard));
     if (program.console.random(100) / divisor != kStartQuotient) return;
@@ -60,7 +60,7 @@ void tryStart(Program& program) {
     if (colour != kBlack && colour != program.fallingPiece.fillColour) a.counter = 1;
 }
 
-void eatPixel(Program& program) {
+void eatPixel(PlayRecords& program) {
     const CellGeometry& g = program.cellGeometry;
     const AmoebaState& a = program.amoebaState;
     int dx = 0;
@@ -73,7 +73,7 @@ void eatPixel(Program& program) {
     program.screen.writePixel(a.cellX + dx, a.cellY + dy, kBlack);
 }
 
-void closeLines(Program& program) {
+void closeLines(PlayRecords& program) {
     const AmoebaState& a = program.amoebaState;
     const int k = (a.counter - kClosingStart) / kCallsPerLinePair;
     const int mid = program.cellGeometry.cellHeight / 2;
@@ -83,7 +83,7 @@ void closeLines(Program& program) {
 }
 
 // Moves on to the first occupied neighbour, trying the table from a random entry round to it.
-void spread(Program& program) {
+void spread(PlayRecords& program) {
     const int entries = 4 * (program.gameSettings.amoeba - kAmoebaHard);
     const int first = program.console.random(entries) + 1;
     const CellGeometry& g = program.cellGeometry;
@@ -102,7 +102,7 @@ void spread(Program& program) {
     }
 }
 
-void finishCell(Program& program) {
+void finishCell(PlayRecords& program) {
     AmoebaState& a = program.amoebaState;
     a.counter = 0;
     program.screen.setDrawColour(kBlack);
@@ -115,7 +115,7 @@ void finishCell(Program& program) {
 
 }  // namespace
 
-void amoebaTick(Program& program) {
+void amoebaTick(PlayRecords& program) {
     // The turn loop never calls an amoeba that is off; a stray call must not divide by zero.
     if (program.gameSettings.amoeba <= kAmoebaOff) return;
     AmoebaState& a = program.amoebaState;
@@ -130,7 +130,7 @@ void amoebaTick(Program& program) {
     if (a.counter == closingEnd(program)) finishCell(program);
 }
 
-void amoebaRowCleared(Program& program, int rowY) {
+void amoebaRowCleared(PlayRecords& program, int rowY) {
     AmoebaState& a = program.amoebaState;
     if (a.counter > 0 && a.cellY == rowY) a.counter = 0;
     // The rows above the cleared one sink by a cell, and the amoeba's cell with them.
@@ -138,7 +138,7 @@ void amoebaRowCleared(Program& program, int rowY) {
         a.cellY = static_cast<int16_t>(a.cellY + program.cellGeometry.cellHeight);
 }
 
-void buildAmoebaNeighbours(Program& program) {
+void buildAmoebaNeighbours(PlayRecords& program) {
     program.amoebaNeighbours = kNeighbours;
 }
 

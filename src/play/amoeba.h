@@ -5,7 +5,7 @@
 
 namespace morvex {
 
-struct Program;
+struct PlayRecords;
 
 // The amoeba's progress: its counter and the corner of the cell it is eating.
 struct AmoebaState {
@@ -30,10 +30,10 @@ enum AmoebaLevel : int16_t {
 };
 
 // Fills the table of the eight neighbours the spreading amoeba moves to, once at start-up.
-void buildAmoebaNeighbours(Program& program);
+void buildAmoebaNeighbours(PlayRecords& program);
 // One step: the start test when idle, one eaten pixel while eating, the closing lines after that.
-void amoebaTick(Program& program);
+void amoebaTick(PlayRecords& program);
 // Row completion reports each full row (its top y) before the rows above it sink.
-void amoebaRowCleared(Program& program, int rowY);
+void amoebaRowCleared(PlayRecords& program, int rowY);
 
 }  // namespace morvex

@@ -3,8 +3,8 @@
 // not the falling piece's colour, so it can slip past the falling piece and land beneath it.
 #include "play/appearing_blocks.h"
 
-#include "app/program.h"
 #include "platform/palette.h"
+#include "play/play_records.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/cells.h"
 
@@ -18,7 +18,7 @@ constexpr int kBlockColours = 7;
 
 }  // namespace
 
-int appearingBlockLandingY(Program& program, int x) {
+int appearingBlockLandingY(PlayRecords& program, int x) {
     const int h = program.cellGeometry.cellHeight;
     const int fallingColour = program.fallingPiece.fillColour;
     int y = kWellTop;
@@ -31,7 +31,7 @@ int appearingBlockLandingY(Program& program, int x) {
     return program.screen.readPixel(x, y) == kBlack ? y : -1;
 }
 
-void appearingBlocksTick(Program& program) {
+void appearingBlocksTick(PlayRecords& program) {
     const int level = program.gameSettings.appearingBlocks;
     // The turn loop never calls this with the option off; a stray call must not divide by zero.
     if (level <= kAppearingOff) return;

@@ -5,7 +5,7 @@
 
 namespace morvex {
 
-struct Program;
+struct PlayRecords;
 
 // The appearing-blocks option's levels, as GameSettings.appearingBlocks holds them.
 enum AppearingBlocksLevel : int16_t {
@@ -15,8 +15,8 @@ enum AppearingBlocksLevel : int16_t {
 };
 
 // The cell a new block of column x would take, or -1 when the column receives nothing.
-int appearingBlockLandingY(Program& program, int x);
+int appearingBlockLandingY(PlayRecords& program, int x);
 // One chance of a block: the start draw, then a random column, then a random colour.
-void appearingBlocksTick(Program& program);
+void appearingBlocksTick(PlayRecords& program);
 
 }  // namespace morvex

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/program.h"
 #include "platform/palette.h"
 #include "play/amoeba.h"
+#include "play/play_records.h"
 #include "playfield/cell_geometry.h"
 
 namespace morvex {
@@ -28,14 +28,14 @@ constexpr int mirrored(int x) {
 }
 
 // A cell counts as occupied by its top-left pixel: one read per column.
-bool rowIsFull(Program& program, int y) {
+bool rowIsFull(PlayRecords& program, int y) {
     const int cellWidth = program.cellGeometry.cellWidth;
     for (int x = kWellLeft; x <= 410 - cellWidth; x += cellWidth)
         if (program.screen.readPixel(x, y) == kBlack) return false;
     return true;
 }
 
-bool rowHasBlocks(Program& program, int y) {
+bool rowHasBlocks(PlayRecords& program, int y) {
     const int cellWidth = program.cellGeometry.cellWidth;
     for (int x = kWellLeft; x <= 410 - cellWidth; x += cellWidth)
         if (program.screen.readPixel(x, y) != kBlack) return true;
@@ -44,7 +44,7 @@ bool rowHasBlocks(Program& program, int y) {
 
 // Each cell of the left half shrinks to its centre together with its mirror cell; on a board
 // with an odd number of columns the middle one is left for the collapse.
-void regularEffect(Program& program, int y) {
+void regularEffect(PlayRecords& program, int y) {
     ScreenServices& screen = program.screen;
     ConsoleServices& console = program.console;
     const int w = program.cellGeometry.cellWidth;
@@ -62,7 +62,7 @@ void regularEffect(Program& program, int y) {
 }
 
 // Even pixel lines are wiped from the left wall rightwards, odd ones from the right wall leftwards.
-void slowEffect(Program& program, int y) {
+void slowEffect(PlayRecords& program, int y) {
     ScreenServices& screen = program.screen;
     ConsoleServices& console = program.console;
     const int w = program.cellGeometry.cellWidth;
@@ -84,7 +84,7 @@ void slowEffect(Program& program, int y) {
 
 // The content above row y sinks one row, up to the first empty row; whatever lies above that
 // gap stays where it is. Nothing lies above the top line, so the top row is emptied.
-void collapse(Program& program, int y) {
+void collapse(PlayRecords& program, int y) {
     ScreenServices& screen = program.screen;
     const int h = program.cellGeometry.cellHeight;
     const bool slow = program.gameSettings.effectsSpeed == kEffectsSlow;
@@ -108,7 +108,7 @@ void collapse(Program& program, int y) {
     if (!slow) program.console.stopTone();
 }
 
-void clearRow(Program& program, int y) {
+void clearRow(PlayRecords& program, int y) {
     switch (program.gameSettings.effectsSpeed) {
         case kEffectsSlow:
             slowEffect(program, y);
@@ -121,7 +121,7 @@ void clearRow(Program& program, int y) {
     }
 }
 
-void showScoreAndLines(Program& program) {
+void showScoreAndLines(PlayRecords& program) {
     ScreenServices& screen = program.screen;
     screen.setFillColour(kBlack);
     screen.fillBar(50, 55, 195, 70);
@@ -134,7 +134,7 @@ void showScoreAndLines(Program& program) {
 }
 
 // Tested once per landing: levels gained at once play one tone and shorten the fall once.
-void raiseLevel(Program& program) {
+void raiseLevel(PlayRecords& program) {
     GameState& state = program.gameState;
     const int startLevel = program.gameSettings.startLevel;
     if (state.lines / kLinesPerLevel <= state.level - startLevel) return;
@@ -174,7 +174,7 @@ int rowScore(int rowsCleared) {
     }
 }
 
-void completeRows(Program& program) {
+void completeRows(PlayRecords& program) {
     const int h = program.cellGeometry.cellHeight;
     int16_t rowsCleared = 0;
     int16_t y = static_cast<int16_t>(kWellHeight - h);
@@ -200,7 +200,7 @@ void completeRows(Program& program) {
     raiseLevel(program);
 }
 
-void playLevelUpTone(Program& program) {
+void playLevelUpTone(PlayRecords& program) {
     if (!program.gameSettings.soundOn) return;
     ConsoleServices& console = program.console;
     // The first step's second tone is 0 Hz, which the speaker ignores: 100 Hz sounds for 24 ms.
@@ -214,7 +214,7 @@ void playLevelUpTone(Program& program) {
     console.stopTone();
 }
 
-void playFourRowFanfare(Program& program) {
+void playFourRowFanfare(PlayRecords& program) {
     ConsoleServices& console = program.console;
     for (int round = 0; round < 4; ++round) {
         for (int b = 1; b <= 10; ++b) tonePair(console, 100 * b, 1100 - 100 * b, 10);

@@ -4,11 +4,11 @@
 
 namespace morvex {
 
-struct Program;
+struct PlayRecords;
 
 int rowScore(int rowsCleared);
-void completeRows(Program& program);
-void playLevelUpTone(Program& program);
-void playFourRowFanfare(Program& program);
+void completeRows(PlayRecords& program);
+void playLevelUpTone(PlayRecords& program);
+void playFourRowFanfare(PlayRecords& program);
 
 }  // namespace morvex

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
 #include "platform/palette.h"
 #include "play/amoeba.h"
 #include "play/appearing_blocks.h"
+#include "play/play_records.h"
 #include "play/row_completion.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/falling_piece.h"
@@ -32,7 +32,7 @@ struct Turn {
     int16_t tickCounter = 0;
 };
 
-void showNextPiece(Program& program) {
+void showNextPiece(PlayRecords& program) {
     ScreenServices& screen = program.screen;
     screen.setFillColour(kBlack);
     screen.fillBar(21, 200, 199, 269);
@@ -40,7 +40,7 @@ void showNextPiece(Program& program) {
     drawPiecePicture(program, program.gameState.nextPiece, 74, 200, 18, 14);
 }
 
-void countInStatistics(Program& program, int piece) {
+void countInStatistics(PlayRecords& program, int piece) {
     ScreenServices& screen = program.screen;
     const int slot = statisticsSlot(program, piece);
     program.gameState.statistics[slot] += 1;
@@ -54,7 +54,7 @@ void countInStatistics(Program& program, int piece) {
 }
 
 // The box covers part of the well, so what was under it goes back before the next pixel test.
-void toggleSound(Program& program) {
+void toggleSound(PlayRecords& program) {
     ScreenServices& screen = program.screen;
     program.gameSettings.soundOn = !program.gameSettings.soundOn;
     screen.saveImage(280, 130, 360, 170, program.imageBuffer);
@@ -72,7 +72,7 @@ void toggleSound(Program& program) {
 }
 
 // The comparisons are independent: a code bound twice runs both bindings.
-void handleKey(Program& program, Turn& turn) {
+void handleKey(PlayRecords& program, Turn& turn) {
     ConsoleServices& console = program.console;
     uint8_t code = console.readKey();
     if (code == 0) code = console.readKey();
@@ -92,7 +92,7 @@ void handleKey(Program& program, Turn& turn) {
     if (code == kKeyCtrlS) toggleSound(program);
 }
 
-void runHazards(Program& program, int tickCounter) {
+void runHazards(PlayRecords& program, int tickCounter) {
     if (tickCounter % kAmoebaTickEvery == 0 && program.gameSettings.amoeba != kAmoebaOff)
         amoebaTick(program);
     if (tickCounter % kAppearingTickEvery == 0 &&
@@ -102,7 +102,7 @@ void runHazards(Program& program, int tickCounter) {
 
 // The number of ticks that may pass without a look at the keys: up to the end of the wait or
 // the next hazard tick, whichever comes first.
-int ticksToNextEvent(const Program& program, int tickCounter) {
+int ticksToNextEvent(const PlayRecords& program, int tickCounter) {
     int next = program.gameState.fallDelay;
     if (program.gameSettings.amoeba != kAmoebaOff)
         next = std::min(next, (tickCounter / kAmoebaTickEvery + 1) * kAmoebaTickEvery);
@@ -113,7 +113,7 @@ int ticksToNextEvent(const Program& program, int tickCounter) {
 
 // Counts exactly as a loop of single ticks would, one key per tick, yet sleeps while no key
 // comes: the ticks between two events hold no hazard tick, so they may pass in one stretch.
-void fallWait(Program& program, Turn& turn) {
+void fallWait(PlayRecords& program, Turn& turn) {
     ConsoleServices& console = program.console;
     turn.tickCounter = 0;
     while (turn.tickCounter < program.gameState.fallDelay && !turn.dropRequested) {
@@ -129,7 +129,7 @@ void fallWait(Program& program, Turn& turn) {
     }
 }
 
-void hardDrop(Program& program, Turn& turn) {
+void hardDrop(PlayRecords& program, Turn& turn) {
     FallingPiece& piece = program.fallingPiece;
     turn.dropRequested = false;
     const int16_t dropStartY = piece.originY;
@@ -143,7 +143,7 @@ void hardDrop(Program& program, Turn& turn) {
 }
 
 // Returns true when the game is over.
-bool playTurn(Program& program) {
+bool playTurn(PlayRecords& program) {
     FallingPiece& piece = program.fallingPiece;
     const int current = program.gameState.nextPiece;
     if (program.gameSettings.showNext == 1) {
@@ -175,16 +175,16 @@ bool playTurn(Program& program) {
 
 }  // namespace
 
-int spawnX(const Program& program) {
+int spawnX(const PlayRecords& program) {
     const int cellWidth = program.cellGeometry.cellWidth;
     return kWellLeft + (kWellWidth / cellWidth / 2) * cellWidth - cellWidth;
 }
 
-int statisticsSlot(const Program& program, int piece) {
+int statisticsSlot(const PlayRecords& program, int piece) {
     return program.gameSettings.blockSet == kInsaneBlockSet ? piece - 10 : piece;
 }
 
-void playGame(Program& program) {
+void playGame(PlayRecords& program) {
     program.amoebaState.counter = 0;
     while (!playTurn(program)) {
     }

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "app/program.h"
 #include "platform/palette.h"
+#include "playfield/playfield_records.h"
 
 namespace morvex {
 namespace {
@@ -24,37 +24,37 @@ constexpr std::array<CellGeometry, 5> kBoardShapes = {{
 // The shadow of the garbage and appearing styles is the bright partner of the fill colour.
 constexpr int kShadowOffset = 8;
 
-void fillCell(Program& program, int x, int y, int w, int h, int colour) {
+void fillCell(PlayfieldRecords& program, int x, int y, int w, int h, int colour) {
     program.screen.setFillColour(colour);
     program.screen.fillBar(x, y, x + w - 1, y + h - 1);
 }
 
 }  // namespace
 
-int wellColumns(const Program& program) {
+int wellColumns(const PlayfieldRecords& program) {
     return kWellWidth / program.cellGeometry.cellWidth;
 }
 
-int wellRows(const Program& program) {
+int wellRows(const PlayfieldRecords& program) {
     return kWellHeight / program.cellGeometry.cellHeight;
 }
 
 // A shape outside the five the options offer plays on the regular board.
-void setCellGeometry(Program& program, int boardShape) {
+void setCellGeometry(PlayfieldRecords& program, int boardShape) {
     const bool known = boardShape >= 0 && boardShape < static_cast<int>(kBoardShapes.size());
     program.cellGeometry = kBoardShapes[known ? boardShape : 0];
 }
 
-bool isCellOccupied(Program& program, int x, int y) {
+bool isCellOccupied(PlayfieldRecords& program, int x, int y) {
     return program.screen.readPixel(x, y) != kBlack;
 }
 
-void clearCell(Program& program, int x, int y) {
+void clearCell(PlayfieldRecords& program, int x, int y) {
     fillCell(program, x, y, program.cellGeometry.cellWidth, program.cellGeometry.cellHeight,
              kBlack);
 }
 
-void drawPieceCell(Program& program, int x, int y, int w, int h, int fill, int edge) {
+void drawPieceCell(PlayfieldRecords& program, int x, int y, int w, int h, int fill, int edge) {
     ScreenServices& screen = program.screen;
     const int l = x, t = y, r = x + w - 1, b = y + h - 1;
     fillCell(program, x, y, w, h, fill);
@@ -69,7 +69,7 @@ namespace {
 
 // Garbage and appearing blocks share their shadow; the inner right line of an appearing block
 // starts innerRightTop pixels lower, so (R-1, T) keeps the fill colour and tells them apart.
-void drawShadedCell(Program& program, int x, int y, int colour, int innerRightTop) {
+void drawShadedCell(PlayfieldRecords& program, int x, int y, int colour, int innerRightTop) {
     ScreenServices& screen = program.screen;
     const int w = program.cellGeometry.cellWidth, h = program.cellGeometry.cellHeight;
     const int l = x, t = y, r = x + w - 1, b = y + h - 1;
@@ -83,11 +83,11 @@ void drawShadedCell(Program& program, int x, int y, int colour, int innerRightTo
 
 }  // namespace
 
-void drawGarbageCell(Program& program, int x, int y, int colour) {
+void drawGarbageCell(PlayfieldRecords& program, int x, int y, int colour) {
     drawShadedCell(program, x, y, colour, 0);
 }
 
-void drawAppearingCell(Program& program, int x, int y, int colour) {
+void drawAppearingCell(PlayfieldRecords& program, int x, int y, int colour) {
     drawShadedCell(program, x, y, colour, 1);
 }
 

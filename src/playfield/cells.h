@@ -5,17 +5,17 @@
 
 namespace morvex {
 
-struct Program;
+struct PlayfieldRecords;
 
-int wellColumns(const Program& program);
-int wellRows(const Program& program);
+int wellColumns(const PlayfieldRecords& program);
+int wellRows(const PlayfieldRecords& program);
 // Sets the CellGeometry for a board shape 0..4.
-void setCellGeometry(Program& program, int boardShape);
+void setCellGeometry(PlayfieldRecords& program, int boardShape);
 
-bool isCellOccupied(Program& program, int x, int y);
-void clearCell(Program& program, int x, int y);
-void drawPieceCell(Program& program, int x, int y, int w, int h, int fill, int edge);
-void drawGarbageCell(Program& program, int x, int y, int colour);
-void drawAppearingCell(Program& program, int x, int y, int colour);
+bool isCellOccupied(PlayfieldRecords& program, int x, int y);
+void clearCell(PlayfieldRecords& program, int x, int y);
+void drawPieceCell(PlayfieldRecords& program, int x, int y, int w, int h, int fill, int edge);
+void drawGarbageCell(PlayfieldRecords& program, int x, int y, int colour);
+void drawAppearingCell(PlayfieldRecords& program, int x, int y, int colour);
 
 }  // namespace morvex

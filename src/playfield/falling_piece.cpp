@@ -6,24 +6,24 @@
 
 #include <cstdint>
 
-#include "app/program.h"
 #include "playfield/cells.h"
 #include "playfield/piece_catalogue.h"
+#include "playfield/playfield_records.h"
 
 namespace morvex {
 namespace {
 
-int cellX(const Program& program, int x) {
+int cellX(const PlayfieldRecords& program, int x) {
     return program.fallingPiece.originX + x * program.cellGeometry.cellWidth;
 }
 
-int cellY(const Program& program, int y) {
+int cellY(const PlayfieldRecords& program, int y) {
     return program.fallingPiece.originY + y * program.cellGeometry.cellHeight;
 }
 
 // The turned piece is yExtent + 1 cells wide and xExtent + 1 cells high; with no wall kick a
 // turn that would cross the right wall or the floor is simply refused.
-bool turnFitsInWell(const Program& program) {
+bool turnFitsInWell(const PlayfieldRecords& program) {
     const FallingPiece& piece = program.fallingPiece;
     const int w = program.cellGeometry.cellWidth, h = program.cellGeometry.cellHeight;
     if (piece.originX > kWellRight + 1 - w - piece.yExtent * w) return false;
@@ -32,14 +32,14 @@ bool turnFitsInWell(const Program& program) {
 }
 
 // The first row and column of the scratch matrix that hold a cell.
-int firstScratchRow(const Program& program, int boxSize) {
+int firstScratchRow(const PlayfieldRecords& program, int boxSize) {
     for (int y = 0; y < boxSize; ++y)
         for (int x = 0; x < boxSize; ++x)
             if (program.rotationScratch[x][y] == 1) return y;
     return 0;
 }
 
-int firstScratchColumn(const Program& program, int boxSize) {
+int firstScratchColumn(const PlayfieldRecords& program, int boxSize) {
     for (int x = 0; x < boxSize; ++x)
         for (int y = 0; y < boxSize; ++y)
             if (program.rotationScratch[x][y] == 1) return x;
@@ -48,7 +48,7 @@ int firstScratchColumn(const Program& program, int boxSize) {
 
 }  // namespace
 
-void loadFallingPiece(Program& program, int n) {
+void loadFallingPiece(PlayfieldRecords& program, int n) {
     FallingPiece& piece = program.fallingPiece;
     const PieceShape& shape = program.pieceCatalogue[n];
     for (auto& column : piece.matrix) column.fill(0);
@@ -59,14 +59,14 @@ void loadFallingPiece(Program& program, int n) {
     piece.number = static_cast<int16_t>(n);
 }
 
-void drawPiecePicture(Program& program, int n, int x, int y, int w, int h) {
+void drawPiecePicture(PlayfieldRecords& program, int n, int x, int y, int w, int h) {
     const PieceShape& shape = program.pieceCatalogue[n];
     for (int i = 0; i < shape.cellCount; ++i)
         drawPieceCell(program, x + shape.cells[i].x * w, y + shape.cells[i].y * h, w, h,
                       pieceFillColour(n), pieceEdgeColour(n));
 }
 
-void drawFallingPiece(Program& program) {
+void drawFallingPiece(PlayfieldRecords& program) {
     FallingPiece& piece = program.fallingPiece;
     piece.fillColour = static_cast<int16_t>(pieceFillColour(piece.number));
     const int edge = pieceEdgeColour(piece.number);
@@ -78,14 +78,14 @@ void drawFallingPiece(Program& program) {
                               piece.fillColour, edge);
 }
 
-void eraseFallingPiece(Program& program) {
+void eraseFallingPiece(PlayfieldRecords& program) {
     const FallingPiece& piece = program.fallingPiece;
     for (int x = 0; x < piece.boxSize; ++x)
         for (int y = 0; y < piece.boxSize; ++y)
             if (piece.matrix[x][y] == 1) clearCell(program, cellX(program, x), cellY(program, y));
 }
 
-bool testCollision(Program& program) {
+bool testCollision(PlayfieldRecords& program) {
     const FallingPiece& piece = program.fallingPiece;
     for (int x = 0; x <= piece.xExtent; ++x)
         for (int y = 0; y <= piece.yExtent; ++y)
@@ -95,7 +95,7 @@ bool testCollision(Program& program) {
     return false;
 }
 
-void tryMoveLeft(Program& program) {
+void tryMoveLeft(PlayfieldRecords& program) {
     FallingPiece& piece = program.fallingPiece;
     const int w = program.cellGeometry.cellWidth;
     if (piece.originX <= kWellLeft) return;
@@ -105,7 +105,7 @@ void tryMoveLeft(Program& program) {
     drawFallingPiece(program);
 }
 
-void tryMoveRight(Program& program) {
+void tryMoveRight(PlayfieldRecords& program) {
     FallingPiece& piece = program.fallingPiece;
     const int w = program.cellGeometry.cellWidth;
     if (piece.originX >= kWellRight + 1 - w - piece.xExtent * w) return;
@@ -115,7 +115,7 @@ void tryMoveRight(Program& program) {
     drawFallingPiece(program);
 }
 
-void tryRotate(Program& program) {
+void tryRotate(PlayfieldRecords& program) {
     eraseFallingPiece(program);
     rotateFallingPiece(program);
     drawFallingPiece(program);
@@ -123,7 +123,7 @@ void tryRotate(Program& program) {
 
 // A quarter turn counter-clockwise on the screen inside the box, shifted back to the box's
 // top-left corner; the origin stays, so the piece turns about that corner.
-void rotateFallingPiece(Program& program) {
+void rotateFallingPiece(PlayfieldRecords& program) {
     FallingPiece& piece = program.fallingPiece;
     PieceMatrix& scratch = program.rotationScratch;
     const int size = piece.boxSize;
@@ -156,7 +156,7 @@ void rotateFallingPiece(Program& program) {
 }
 
 // The floor bound comes first: a piece already on the floor is refused without a pixel read.
-bool stepDown(Program& program) {
+bool stepDown(PlayfieldRecords& program) {
     FallingPiece& piece = program.fallingPiece;
     const int h = program.cellGeometry.cellHeight;
     eraseFallingPiece(program);

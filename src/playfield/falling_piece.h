@@ -22,18 +22,18 @@ struct FallingPiece {
     int16_t fillColour = 0;
 };
 
-struct Program;
+struct PlayfieldRecords;
 
-void loadFallingPiece(Program& program, int n);
-void drawPiecePicture(Program& program, int n, int x, int y, int w, int h);
-void drawFallingPiece(Program& program);
-void eraseFallingPiece(Program& program);
-bool testCollision(Program& program);
-void tryMoveLeft(Program& program);
-void tryMoveRight(Program& program);
-void tryRotate(Program& program);
-void rotateFallingPiece(Program& program);
+void loadFallingPiece(PlayfieldRecords& program, int n);
+void drawPiecePicture(PlayfieldRecords& program, int n, int x, int y, int w, int h);
+void drawFallingPiece(PlayfieldRecords& program);
+void eraseFallingPiece(PlayfieldRecords& program);
+bool testCollision(PlayfieldRecords& program);
+void tryMoveLeft(PlayfieldRecords& program);
+void tryMoveRight(PlayfieldRecords& program);
+void tryRotate(PlayfieldRecords& program);
+void rotateFallingPiece(PlayfieldRecords& program);
 // Returns true when blocked; the piece is left erased one row lower either way.
-bool stepDown(Program& program);
+bool stepDown(PlayfieldRecords& program);
 
 }  // namespace morvex

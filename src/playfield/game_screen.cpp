@@ -6,11 +6,11 @@
 #include <array>
 #include <string>
 
-#include "app/program.h"
 #include "platform/palette.h"
 #include "playfield/cells.h"
 #include "playfield/falling_piece.h"
 #include "playfield/piece_catalogue.h"
+#include "playfield/playfield_records.h"
 
 namespace morvex {
 namespace {
@@ -50,7 +50,7 @@ struct PanelList {
     int count = 0;
 };
 
-PanelList panelsOf(const Program& program) {
+PanelList panelsOf(const PlayfieldRecords& program) {
     PanelList list;
     auto add = [&list](Panel p) { list.panels[list.count++] = p; };
     add(kScorePanel);
@@ -62,7 +62,7 @@ PanelList panelsOf(const Program& program) {
     return list;
 }
 
-void drawSideWalls(Program& program) {
+void drawSideWalls(PlayfieldRecords& program) {
     ScreenServices& screen = program.screen;
     screen.setDrawColour(kWallColour);
     for (const int d : wallLineDistances()) {
@@ -72,7 +72,7 @@ void drawSideWalls(Program& program) {
 }
 
 // Filled first, so they cover the wall lines that cross them, and only then outlined.
-void drawPanels(Program& program) {
+void drawPanels(PlayfieldRecords& program) {
     ScreenServices& screen = program.screen;
     const PanelList list = panelsOf(program);
     screen.setFillColour(kBlack);
@@ -87,13 +87,13 @@ void drawPanels(Program& program) {
     }
 }
 
-void writeText(Program& program, int x, int y, HorizontalJustify h, VerticalJustify v,
+void writeText(PlayfieldRecords& program, int x, int y, HorizontalJustify h, VerticalJustify v,
                const std::string& text) {
     program.screen.setTextJustify(h, v);
     program.screen.drawText(x, y, text);
 }
 
-void writeLabels(Program& program) {
+void writeLabels(PlayfieldRecords& program) {
     ScreenServices& screen = program.screen;
     using H = HorizontalJustify;
     using V = VerticalJustify;
@@ -115,7 +115,7 @@ void writeLabels(Program& program) {
 
 // The counters are written last and leave right/bottom justification in force, which the
 // turn loop's first counter update draws with.
-void drawStatistics(Program& program) {
+void drawStatistics(PlayfieldRecords& program) {
     ScreenServices& screen = program.screen;
     const BlockSet set = blockSetOf(program.gameSettings.blockSet);
     const int top = program.statisticsTop;
@@ -131,7 +131,7 @@ void drawStatistics(Program& program) {
         screen.drawText(kCounterX, top + kStatisticsRowHeight * k + kCounterDrop, "0");
 }
 
-int garbageRows(const Program& program) {
+int garbageRows(const PlayfieldRecords& program) {
     const int rows = wellRows(program);
     switch (program.gameSettings.startHeight) {
         case 1:
@@ -149,7 +149,7 @@ int garbageRows(const Program& program) {
 
 // Bottom row first, left to right, one draw per cell and a colour draw only for a filled cell,
 // so a seed always gives the same garbage.
-void drawGarbage(Program& program) {
+void drawGarbage(PlayfieldRecords& program) {
     const int rows = garbageRows(program);
     const int columns = wellColumns(program);
     const int w = program.cellGeometry.cellWidth, h = program.cellGeometry.cellHeight;
@@ -192,7 +192,7 @@ int statisticsTopFor(int blockSet) {
     }
 }
 
-void drawGameScreen(Program& program) {
+void drawGameScreen(PlayfieldRecords& program) {
     program.statisticsTop = static_cast<int16_t>(statisticsTopFor(program.gameSettings.blockSet));
     drawSideWalls(program);
     drawPanels(program);

@@ -5,11 +5,11 @@
 
 namespace morvex {
 
-struct Program;
+struct PlayfieldRecords;
 
 // The distances of the thirty wall lines of a side from the well, by their growing-step rule.
 std::vector<int> wallLineDistances();
 int statisticsTopFor(int blockSet);
-void drawGameScreen(Program& program);
+void drawGameScreen(PlayfieldRecords& program);
 
 }  // namespace morvex

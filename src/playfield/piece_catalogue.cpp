@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/program.h"
+#include "playfield/playfield_records.h"
 
 namespace morvex {
 namespace {
@@ -62,7 +62,7 @@ int knownBlockSet(int blockSet) {
 
 }  // namespace
 
-void buildPieceCatalogue(Program& program) {
+void buildPieceCatalogue(PlayfieldRecords& program) {
     program.pieceCatalogue = kShapes;
 }
 
@@ -82,7 +82,7 @@ BlockSet blockSetOf(int blockSet) {
     return kBlockSets[knownBlockSet(blockSet)];
 }
 
-void dealNextPiece(Program& program) {
+void dealNextPiece(PlayfieldRecords& program) {
     const DealFormula& deal = kDeals[knownBlockSet(program.gameSettings.blockSet)];
     program.gameState.nextPiece =
         static_cast<int16_t>(program.console.random(deal.range) / deal.divisor + deal.first);

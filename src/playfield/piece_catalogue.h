@@ -23,17 +23,17 @@ struct PieceShape {
 // Indexed by piece number 1..15; entry 0 is unused.
 using PieceCatalogue = std::array<PieceShape, 16>;
 
-struct Program;
+struct PlayfieldRecords;
 
 struct BlockSet {
     int firstPiece;
     int pieceCount;
 };
 
-void buildPieceCatalogue(Program& program);
+void buildPieceCatalogue(PlayfieldRecords& program);
 int pieceFillColour(int n);
 int pieceEdgeColour(int n);
 BlockSet blockSetOf(int blockSet);
-void dealNextPiece(Program& program);
+void dealNextPiece(PlayfieldRecords& program);
 
 }  // namespace morvex

@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "app/program.h"
 #include "platform/palette.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -20,12 +20,12 @@ constexpr int kFrameDelayMs = 100;
 
 }  // namespace
 
-void fillGameOverLetters(Program& program) {
+void fillGameOverLetters(ScreenRecords& program) {
     constexpr std::string_view kText = "GAMEOVER";
     for (int i = 1; i <= kLetterCount; ++i) program.gameOverLetters[i] = kText[i - 1];
 }
 
-void showGameOver(Program& program) {
+void showGameOver(ScreenRecords& program) {
     ScreenServices& screen = program.screen;
     ConsoleServices& console = program.console;
     screen.setFillColour(kWhite);

@@ -4,11 +4,11 @@
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
 // The banner's eight letters, set once at start-up.
-void fillGameOverLetters(Program& program);
+void fillGameOverLetters(ScreenRecords& program);
 // Runs the banner until a key is pressed; that key's code is left in lastKey.
-void showGameOver(Program& program);
+void showGameOver(ScreenRecords& program);
 
 }  // namespace morvex

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/program.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -22,7 +22,7 @@ void writeEntry(ConsoleServices& console, const HighScoreEntry& entry) {
 
 }  // namespace
 
-void loadHighScores(Program& program) {
+void loadHighScores(ScreenRecords& program) {
     ConsoleServices& console = program.console;
     HighScoreTable& table = program.highScoreTable;
     if (!console.fileExists(kHighScoreFileName)) {
@@ -48,7 +48,7 @@ void loadHighScores(Program& program) {
     console.closeFile();
 }
 
-void saveHighScores(Program& program) {
+void saveHighScores(ScreenRecords& program) {
     ConsoleServices& console = program.console;
     console.createFile(kHighScoreFileName);
     for (const HighScoreEntry& entry : program.highScoreTable.entries) writeEntry(console, entry);

@@ -7,7 +7,7 @@
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
 inline constexpr const char* kHighScoreFileName = "hiscores.mvx";
 inline constexpr const char kDefaultHighScoreName[] = "*** Morvex ***           ";
@@ -30,7 +30,7 @@ struct HighScoreTable {
     bool operator==(const HighScoreTable&) const = default;
 };
 
-void loadHighScores(Program& program);
-void saveHighScores(Program& program);
+void loadHighScores(ScreenRecords& program);
+void saveHighScores(ScreenRecords& program);
 
 }  // namespace morvex

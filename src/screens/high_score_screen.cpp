@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "app/program.h"
 #include "platform/palette.h"
 #include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -38,7 +38,7 @@ void drawTitles(ScreenServices& screen) {
     screen.drawText(580, 60, "Lines");
 }
 
-void drawTable(Program& program, int newPlace) {
+void drawTable(ScreenRecords& program, int newPlace) {
     ScreenServices& screen = program.screen;
     screen.setTextStyle(Font::Triplex, 4);
     screen.setUserCharSize(5, 7, 5, 7);
@@ -58,7 +58,7 @@ void drawTable(Program& program, int newPlace) {
 }
 
 // Redraws the name in the scaled stroked font the table left in force.
-void drawNameField(Program& program, int place) {
+void drawNameField(ScreenRecords& program, int place) {
     ScreenServices& screen = program.screen;
     screen.setFillColour(kBlack);
     screen.fillBar(70, 24 * place + 40, 360, 24 * place + 65);
@@ -67,7 +67,7 @@ void drawNameField(Program& program, int place) {
     screen.drawText(70, rowY(place), nameText(program.highScoreTable.entries[place - 1]));
 }
 
-void enterName(Program& program, int place) {
+void enterName(ScreenRecords& program, int place) {
     auto& name = program.highScoreTable.entries[place - 1].name;
     int cursor = 1;
     for (;;) {
@@ -92,7 +92,7 @@ void enterName(Program& program, int place) {
 
 }  // namespace
 
-void showHighScores(Program& program) {
+void showHighScores(ScreenRecords& program) {
     ScreenServices& screen = program.screen;
     ConsoleServices& console = program.console;
     screen.setActivePage(1);

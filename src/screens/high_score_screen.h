@@ -5,8 +5,8 @@
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
-void showHighScores(Program& program);
+void showHighScores(ScreenRecords& program);
 
 }  // namespace morvex

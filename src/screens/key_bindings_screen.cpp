@@ -5,10 +5,10 @@
 
 #include <array>
 
-#include "app/program.h"
 #include "platform/palette.h"
 #include "screens/key_file.h"
 #include "screens/key_names.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -31,7 +31,7 @@ constexpr std::array<KeyPrompt, 5> kPrompts = {{
     {&KeyBindings::speedDown, "Speed down", 320, 270, 261, 293, 379, 319, 320, 308},
 }};
 
-void drawScreen(Program& program) {
+void drawScreen(ScreenRecords& program) {
     ScreenServices& screen = program.screen;
     screen.setActivePage(1);
     screen.clearPage();
@@ -55,7 +55,7 @@ void drawScreen(Program& program) {
         drawKeyName(program, p.nameX, p.nameY, program.keyBindings.*p.binding);
 }
 
-uint8_t readKeyCode(Program& program) {
+uint8_t readKeyCode(ScreenRecords& program) {
     program.lastKey = program.console.readKey();
     if (program.lastKey == 0) program.lastKey = program.console.readKey();
     return program.lastKey;
@@ -69,7 +69,7 @@ bool heldByAnotherAction(const KeyBindings& keys, const KeyPrompt& asking, uint8
 
 }  // namespace
 
-void redefineKeys(Program& program) {
+void redefineKeys(ScreenRecords& program) {
     ScreenServices& screen = program.screen;
     drawScreen(program);
     screen.setVisualPage(1);

@@ -4,8 +4,8 @@
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
-void redefineKeys(Program& program);
+void redefineKeys(ScreenRecords& program);
 
 }  // namespace morvex

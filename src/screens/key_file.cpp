@@ -2,11 +2,11 @@
 // "defkeys.mvx": five bytes, left, right, drop, speed down, rotate.
 #include "screens/key_file.h"
 
-#include "app/program.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
-void loadKeyBindings(Program& program) {
+void loadKeyBindings(ScreenRecords& program) {
     ConsoleServices& console = program.console;
     KeyBindings& keys = program.keyBindings;
     console.openForReading(kKeyFileName);
@@ -18,7 +18,7 @@ void loadKeyBindings(Program& program) {
     console.closeFile();
 }
 
-void saveKeyBindings(Program& program) {
+void saveKeyBindings(ScreenRecords& program) {
     ConsoleServices& console = program.console;
     const KeyBindings& keys = program.keyBindings;
     console.createFile(kKeyFileName);

@@ -5,11 +5,11 @@
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
 inline constexpr const char* kKeyFileName = "defkeys.mvx";
 
-void loadKeyBindings(Program& program);
-void saveKeyBindings(Program& program);
+void loadKeyBindings(ScreenRecords& program);
+void saveKeyBindings(ScreenRecords& program);
 
 }  // namespace morvex

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "screens/key_names.h"
 
-#include "app/program.h"
 #include "platform/palette.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -27,7 +27,7 @@ std::string keyName(uint8_t code) {
     return std::string(1, static_cast<char>(code));
 }
 
-void drawKeyName(Program& program, int x, int y, uint8_t code) {
+void drawKeyName(ScreenRecords& program, int x, int y, uint8_t code) {
     ScreenServices& screen = program.screen;
     screen.setTextStyle(Font::Default, 2);
     screen.setDrawColour(kWhite);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "screens/option_rows.h"
 
-#include "app/program.h"
 #include "platform/palette.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -63,17 +63,17 @@ int16_t nextOptionValue(int row, int16_t value) {
     return value + 1 >= kRows[row].valueCount ? 0 : static_cast<int16_t>(value + 1);
 }
 
-void highlightCurrentValue(Program& program, int row) {
+void highlightCurrentValue(ScreenRecords& program, int row) {
     const ScreenPoint at = highlightOrigin(row, program.gameSettings.*kRows[row].field);
     program.screen.restoreImage(at.x, at.y, program.imageBuffer, PutMode::Xor);
 }
 
-void drawPointer(Program& program) {
+void drawPointer(ScreenRecords& program) {
     program.screen.setDrawColour(kLightCyan);
     program.screen.drawText(kPointerX, kRows[program.optionsScreen.selectedRow].y, ">>");
 }
 
-void erasePointer(Program& program) {
+void erasePointer(ScreenRecords& program) {
     program.screen.setFillColour(kBlack);
     program.screen.fillBar(20, 80, 40, 310);
 }

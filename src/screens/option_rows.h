@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records.h"
+#include "playfield/game_records.h"
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
 inline constexpr int kOptionRowCount = 8;
 
@@ -42,8 +42,8 @@ ScreenPoint highlightOrigin(int row, int16_t value);
 int16_t nextOptionValue(int row, int16_t value);
 
 // XORs the ValueHighlight over the row's current value; a second call removes it.
-void highlightCurrentValue(Program& program, int row);
-void drawPointer(Program& program);
-void erasePointer(Program& program);
+void highlightCurrentValue(ScreenRecords& program, int row);
+void drawPointer(ScreenRecords& program);
+void erasePointer(ScreenRecords& program);
 
 }  // namespace morvex

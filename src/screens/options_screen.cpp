@@ -2,11 +2,11 @@
 // The options screen: built on page 0 behind page 1, then a frame loop of spinners and keys.
 #include "screens/options_screen.h"
 
-#include "app/program.h"
 #include "platform/palette.h"
 #include "screens/high_score_screen.h"
 #include "screens/key_bindings_screen.h"
 #include "screens/option_rows.h"
+#include "screens/screen_records.h"
 #include "screens/spinners.h"
 
 namespace morvex {
@@ -30,7 +30,7 @@ constexpr const char* kHelpLines[3] = {
     "sound during game, <ENTER> starts game, <CTRL-Q> quits to DOS.",
 };
 
-void makeValueHighlight(Program& program) {
+void makeValueHighlight(ScreenRecords& program) {
     ScreenServices& screen = program.screen;
     screen.setActivePage(1);
     screen.setFillColour(kWhite);
@@ -70,7 +70,7 @@ void drawTexts(ScreenServices& screen) {
     screen.setTextJustify(HorizontalJustify::Left, VerticalJustify::Top);
 }
 
-void rebuild(Program& program) {
+void rebuild(ScreenRecords& program) {
     ScreenServices& screen = program.screen;
     OptionsScreenState& state = program.optionsScreen;
     state.selectedRow = 1;
@@ -87,7 +87,7 @@ void rebuild(Program& program) {
     screen.setVisualPage(0);
 }
 
-void actOnKey(Program& program) {
+void actOnKey(ScreenRecords& program) {
     OptionsScreenState& state = program.optionsScreen;
     switch (program.lastKey) {
         case kKeySpace: {
@@ -120,7 +120,7 @@ void actOnKey(Program& program) {
     }
 }
 
-void runFrames(Program& program) {
+void runFrames(ScreenRecords& program) {
     OptionsScreenState& state = program.optionsScreen;
     ConsoleServices& console = program.console;
     do {
@@ -146,7 +146,7 @@ void runFrames(Program& program) {
 
 }  // namespace
 
-void showOptionsScreen(Program& program) {
+void showOptionsScreen(ScreenRecords& program) {
     for (;;) {
         buildSpinnerCircle(program);
         program.optionsScreen.animationFrame = 0;

@@ -7,7 +7,7 @@
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
 // The screen draws one frame of its spinners per this many milliseconds.
 inline constexpr int kOptionsFrameDelayMs = 13;
@@ -26,6 +26,6 @@ struct OptionsScreenState {
     std::array<SpinnerPoint, 21> spinnerCircle{};
 };
 
-void showOptionsScreen(Program& program);
+void showOptionsScreen(ScreenRecords& program);
 
 }  // namespace morvex

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/program.h"
 #include "platform/palette.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -18,7 +18,7 @@ int wrapPoint(int k) {
     return k < 1 ? k + kSpinnerPoints : k;
 }
 
-void lineBetween(Program& program, int cx, int cy, int from, int to, int colour) {
+void lineBetween(ScreenRecords& program, int cx, int cy, int from, int to, int colour) {
     const auto& circle = program.optionsScreen.spinnerCircle;
     const SpinnerPoint a = circle[wrapPoint(from)];
     const SpinnerPoint b = circle[wrapPoint(to)];
@@ -28,7 +28,7 @@ void lineBetween(Program& program, int cx, int cy, int from, int to, int colour)
 
 }  // namespace
 
-void buildSpinnerCircle(Program& program) {
+void buildSpinnerCircle(ScreenRecords& program) {
     auto& circle = program.optionsScreen.spinnerCircle;
     for (int k = 1; k <= kSpinnerPoints; ++k) {
         const double angle = k * std::numbers::pi / 10;
@@ -42,7 +42,7 @@ SpinnerPoint spinnerCentre(int spinner) {
     return {static_cast<int16_t>(x), kCentreY};
 }
 
-void drawSpinner(Program& program, int cx, int cy, int phase) {
+void drawSpinner(ScreenRecords& program, int cx, int cy, int phase) {
     const int a = wrapPoint(phase - 1);
     const int b = wrapPoint(a - 1);
     const int c = wrapPoint(b - 1);
@@ -51,11 +51,11 @@ void drawSpinner(Program& program, int cx, int cy, int phase) {
     lineBetween(program, cx, cy, b, c, kDarkGrey);
 }
 
-void eraseSpinnerTail(Program& program, int cx, int cy, int phase) {
+void eraseSpinnerTail(ScreenRecords& program, int cx, int cy, int phase) {
     lineBetween(program, cx, cy, phase - 2, phase - 3, kBlack);
 }
 
-void advanceSpinnerPhases(Program& program) {
+void advanceSpinnerPhases(ScreenRecords& program) {
     OptionsScreenState& state = program.optionsScreen;
     const int f = state.animationFrame;
     for (int i = 1; i <= kSpinnerCount; ++i) {

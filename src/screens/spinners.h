@@ -8,18 +8,18 @@
 
 namespace morvex {
 
-struct Program;
+struct ScreenRecords;
 
 inline constexpr int kSpinnerCount = 12;
 inline constexpr int kSpinnerPoints = 20;
 
 // Twenty points on a circle of radius 15, clockwise on the screen from just below the right.
-void buildSpinnerCircle(Program& program);
+void buildSpinnerCircle(ScreenRecords& program);
 // Spinner i (1..12): six left of the title, six right of it.
 SpinnerPoint spinnerCentre(int spinner);
-void drawSpinner(Program& program, int cx, int cy, int phase);
-void eraseSpinnerTail(Program& program, int cx, int cy, int phase);
+void drawSpinner(ScreenRecords& program, int cx, int cy, int phase);
+void eraseSpinnerTail(ScreenRecords& program, int cx, int cy, int phase);
 // Moves each spinner on by the rule for the current animationFrame.
-void advanceSpinnerPhases(Program& program);
+void advanceSpinnerPhases(ScreenRecords& program);
 
 }  // namespace morvex

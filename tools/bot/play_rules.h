@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
 #include "platform/key_queue.h"
 #include "platform/screen_services.h"
+#include "playfield/game_records.h"
 #include "screens/high_score_file.h"
 
 namespace morvex::bot {

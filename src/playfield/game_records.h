@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program-wide records that every screen reads or changes: the options, the key bindings
-// and the game in progress.
+// The records every layer above the platform reads or changes: the options, the key bindings and
+// the game in progress.
 #pragma once
 #include <array>
 #include <cstdint>
