@@ -678,9 +678,9 @@ bool GameBot::dropPiece(Turn& t) {
     return true;
 }
 
-// Only the hazards change the well while a piece falls: an appearing block fills an empty
-// cell in a colour 1 to 7, the amoeba empties a cell. They get ticks while the piece hangs,
-// and on a speed-down key when the fall delay is a multiple of their interval (4900 and 700).
+// Only the hazards change the well while a piece falls (see hazardsExplain). They get ticks
+// while the piece hangs, and on a speed-down key when the fall delay is a multiple of their
+// interval (4900 and 700).
 void GameBot::checkHazardChanges(Turn& t, const WellGrid& under) {
     const int16_t delay = sim_.program().gameState.fallDelay;
     const bool spedDown = t.speedDowns > 0;
@@ -691,10 +691,7 @@ void GameBot::checkHazardChanges(Turn& t, const WellGrid& under) {
     for (int r = 0; r < under.rows; ++r)
         for (int c = 0; c < under.columns; ++c) {
             const uint8_t was = turnStart_.board.at(c, r), now = under.at(c, r);
-            if (was == now) continue;
-            const bool appeared = was == 0 && now >= 1 && now <= 7 && appearingMayHaveRun;
-            const bool eaten = now == 0 && amoebaMayHaveRun;
-            if (!appeared && !eaten)
+            if (!hazardsExplain(was, now, amoebaMayHaveRun, appearingMayHaveRun))
                 fail(t.report, cellText(c, r) + " went from colour " + std::to_string(was) +
                                    " to " + std::to_string(now) + " while the piece fell");
         }

@@ -11,6 +11,7 @@
 
 #include "app/program.h"
 #include "hosts/headless/sim_runner.h"
+#include "play_rules.h"
 #include "soak.h"
 #include "testing/temp_dir.h"
 
@@ -142,6 +143,36 @@ GameReport playSteadyGame(const std::function<void(Program&, int turn)>& onTurn 
     return bot.playGame({{1, 0, 9, 2, 0, 2, 0, 0}}, plan);
 }
 
+struct HazardCase {
+    uint8_t was, now;
+    bool amoeba, appearing;
+    bool explained;
+};
+
+// What the hazards that had ticks can do to a cell, and what nothing but a fault does.
+TEST(BotChecks, TheHazardsExplainOnlyWhatTheyCanDo) {
+    const HazardCase cases[] = {
+        {3, 3, false, false, true},
+        {0, 5, false, true, true},   // an appearing block
+        {0, 5, true, false, false},  // the amoeba fills nothing
+        {4, 0, true, false, true},   // eaten
+        {4, 0, false, true, false},  // an appearing block empties nothing
+        {0, 8, true, true, false},   // no appearing block has colour 8
+        {0, 0, true, true, true},
+        // Eaten and filled again by an appearing block in the same turn: colour 9 to 7, as in
+        // the soak run with seed 338.
+        {9, 7, true, true, true},
+        {9, 7, false, true, false},
+        {9, 7, true, false, false},
+        {2, 1, true, true, true},
+        {2, 9, true, true, false},
+    };
+    for (const HazardCase& c : cases)
+        EXPECT_EQ(hazardsExplain(c.was, c.now, c.amoeba, c.appearing), c.explained)
+            << int{c.was} << " to " << int{c.now} << ", amoeba " << c.amoeba << ", appearing "
+            << c.appearing;
+}
+
 TEST(BotChecks, FindEveryFaultPlayedIntoAGame) {
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
@@ -150,6 +181,50 @@ TEST(BotChecks, FindEveryFaultPlayedIntoAGame) {
         });
         const std::string failures = joined(report.failures);
         EXPECT_NE(failures.find(fault.found), std::string::npos) << failures;
+    }
+}
+
+// A settled block that turns into an appearing block's colour while the piece hangs: the amoeba
+// ate it and an appearing block took its place, which is no fault where both are on, and is one
+// where they are off.
+TEST(BotChecks, ACellEatenAndFilledAgainInOneTurnIsNoFault) {
+    const auto refill = [](Program& p, int turn) {
+        if (turn != 3) return;
+        for (int x = 230; x < 410; x += 18) {
+            const uint8_t colour = p.screen.readPixel(x + 9, 343);
+            if (colour == 0 || colour == 7) continue;
+            p.screen.setFillColour(7);
+            p.screen.fillBar(x, 336, x + 17, 349);
+            return;
+        }
+    };
+    struct Game {
+        GameOptions options;
+        const char* failure;  // a piece of the report, or empty for none
+    };
+    const Game games[] = {
+        {{{1, 0, 9, 2, 0, 2, 4, 2}}, ""},
+        {{{1, 0, 9, 2, 0, 2, 0, 0}}, "while the piece fell"},
+    };
+    for (const Game& game : games) {
+        SCOPED_TRACE(describe(game.options));
+        testing::TempDir dir;
+        SimRunner sim({dir.path(), 338, false});
+        GameBot bot(sim, 338);
+        bot.onTurn = refill;
+        GamePlan plan;
+        plan.plannedPieces = 6;
+        plan.waitChance = 1;
+        plan.maxWaitMs = 200;
+        plan.soundToggleChance = 0;
+        plan.speedDownChance = 0;
+        const GameReport report = bot.playGame(game.options, plan);
+        const std::string failures = joined(report.failures);
+        if (*game.failure)
+            EXPECT_NE(failures.find(game.failure), std::string::npos) << failures;
+        else
+            EXPECT_EQ(failures.find("while the piece fell"), std::string::npos) << failures;
+        EXPECT_GT(report.hazardWaits, 0);
     }
 }
 

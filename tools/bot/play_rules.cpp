@@ -72,6 +72,14 @@ int fillColourOf(int piece) {
     return piece <= 7 ? piece + 8 : piece - 7;
 }
 
+bool hazardsExplain(uint8_t was, uint8_t now, bool amoebaMayHaveRun, bool appearingMayHaveRun) {
+    if (was == now) return true;
+    if (now == 0) return amoebaMayHaveRun;
+    const bool appearingColour = now >= 1 && now <= 7;
+    if (!appearingColour || !appearingMayHaveRun) return false;
+    return was == 0 || amoebaMayHaveRun;
+}
+
 int rowScoreOf(int rowsCleared) {
     static constexpr int kScores[5] = {0, 100, 250, 500, 1500};
     return rowsCleared >= 0 && rowsCleared <= 4 ? kScores[rowsCleared] : 0;

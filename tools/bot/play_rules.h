@@ -47,6 +47,11 @@ int pieceCountOf(int blockSet);
 int statisticsSlotOf(int blockSet, int piece);
 int fillColourOf(int piece);
 int rowScoreOf(int rowsCleared);
+// Whether the hazards that may have had ticks while a piece fell explain a cell of the well that
+// went from colour was to colour now: an appearing block fills an empty cell in a colour 1 to 7,
+// the amoeba empties a cell, and a cell the amoeba emptied may be filled by an appearing block
+// in the same turn.
+bool hazardsExplain(uint8_t was, uint8_t now, bool amoebaMayHaveRun, bool appearingMayHaveRun);
 // The column a new piece starts in: just left of the middle.
 int spawnColumnOf(int wellColumns);
 
