@@ -197,7 +197,6 @@ void ScreenServices::setTextStyle(Font font, int size) {
     textStyle_.font = font;
     textStyle_.size = size;
     textStyle_.userMx = textStyle_.userDx = textStyle_.userMy = textStyle_.userDy = 1;
-    textStyle_.userSize = false;
 }
 
 void ScreenServices::setUserCharSize(int mx, int dx, int my, int dy) {
@@ -205,7 +204,6 @@ void ScreenServices::setUserCharSize(int mx, int dx, int my, int dy) {
     textStyle_.userDx = dx > 0 ? dx : 1;
     textStyle_.userMy = my;
     textStyle_.userDy = dy > 0 ? dy : 1;
-    textStyle_.userSize = true;
 }
 
 void ScreenServices::setTextJustify(HorizontalJustify h, VerticalJustify v) {

@@ -3,7 +3,6 @@
 // triplex font drawn as one-pixel lines; both justified by their text box.
 #include "platform/text_drawing.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/font_tables.h"
@@ -19,18 +18,6 @@ constexpr int kTriplexNaturalSize = 4;
 constexpr double kTriplexUnitWidthPx = 0.8;
 constexpr double kTriplexUnitHeightPx = 8.0 / 7.0;
 
-// At a user size the stroked font is set compact, for the lines of the high-score table, 24
-// pixels apart. Name entry clears 24p + 40 to 24p + 65 around the line at 24p + 50, so a line's
-// ink must keep to the 22 rows that neither neighbour's clearing reaches, from 8 above its centre
-// to 13 below. The compact face therefore draws 16/15 of a pixel per unit down instead of 8/7 (at
-// five sevenths the capitals stand 16 pixels, and the 28 units from the cap line to the foot of
-// the descenders take 21.3); a glyph that reaches above the cap line (a bracket, an accented
-// capital) is squeezed down into it; and no glyph advances more than 21 units, a wider one being
-// squeezed across to that, so that 23 of the widest letters and the cursor stay inside the field,
-// x 70 to 360, and Backspace leaves nothing behind.
-constexpr double kTriplexCompactUnitHeightPx = 16.0 / 15.0;
-constexpr int kTriplexCompactMaxAdvance = 21;
-
 int roundToPixel(double v) {
     return static_cast<int>(std::floor(v + 0.5));
 }
@@ -43,14 +30,9 @@ int naturalAdvance(const fonts::StrokeGlyph& glyph) {
     return glyph.right - glyph.left;
 }
 
-int advanceUnits(const TextStyle& style, const fonts::StrokeGlyph& glyph) {
-    const int natural = naturalAdvance(glyph);
-    return style.userSize ? std::min(natural, kTriplexCompactMaxAdvance) : natural;
-}
-
-int triplexAdvanceUnits(const TextStyle& style, std::string_view text) {
+int triplexAdvanceUnits(std::string_view text) {
     int units = 0;
-    for (unsigned char c : text) units += advanceUnits(style, strokeGlyphOf(c));
+    for (unsigned char c : text) units += naturalAdvance(strokeGlyphOf(c));
     return units;
 }
 
@@ -64,40 +46,9 @@ double triplexScaleX(const TextStyle& style) {
 }
 
 double triplexScaleY(const TextStyle& style) {
-    const double unitPx = style.userSize ? kTriplexCompactUnitHeightPx : kTriplexUnitHeightPx;
-    return unitPx * dotSize(style) / kTriplexNaturalSize * style.userMy / style.userDy;
+    return kTriplexUnitHeightPx * dotSize(style) / kTriplexNaturalSize * style.userMy /
+           style.userDy;
 }
-
-// Where a glyph's strokes go in font units: x from the pen, y as in the font.
-class GlyphFit {
-  public:
-    GlyphFit(const TextStyle& style, const fonts::StrokeGlyph& glyph) : left_(glyph.left) {
-        const int natural = naturalAdvance(glyph);
-        if (natural > 0) xScale_ = static_cast<double>(advanceUnits(style, glyph)) / natural;
-        if (!style.userSize || glyph.pointCount == 0) return;
-        const fonts::StrokePoint* points = fonts::kTriplexPoints + glyph.firstPoint;
-        int top = points[0].y, bottom = points[0].y;
-        for (int k = 1; k < glyph.pointCount; ++k) {
-            top = std::min<int>(top, points[k].y);
-            bottom = std::max<int>(bottom, points[k].y);
-        }
-        const int fitTop = std::max(top, fonts::kTriplexCapLine);
-        const int fitBottom = std::min(bottom, fonts::kTriplexDescentLine);
-        if (bottom > top && (fitTop != top || fitBottom != bottom)) {
-            top_ = top;
-            fitTop_ = fitTop;
-            yScale_ = static_cast<double>(fitBottom - fitTop) / (bottom - top);
-        }
-    }
-    double x(const fonts::StrokePoint& p) const { return (p.x - left_) * xScale_; }
-    double y(const fonts::StrokePoint& p) const { return fitTop_ + (p.y - top_) * yScale_; }
-
-  private:
-    int left_;
-    double xScale_ = 1;
-    int top_ = 0, fitTop_ = 0;
-    double yScale_ = 1;
-};
 
 void drawStrokedLine(TextInk& ink, double x1, double y1, double x2, double y2) {
     ink.line(roundToPixel(x1), roundToPixel(y1), roundToPixel(x2), roundToPixel(y2));
@@ -128,10 +79,9 @@ void drawTriplexText(const TextStyle& style, double penX, double capY, std::stri
     for (unsigned char c : text) {
         const fonts::StrokeGlyph& glyph = strokeGlyphOf(c);
         const fonts::StrokePoint* points = fonts::kTriplexPoints + glyph.firstPoint;
-        const GlyphFit fit(style, glyph);
-        auto xOf = [&](const fonts::StrokePoint& p) { return penX + fit.x(p) * sx; };
+        auto xOf = [&](const fonts::StrokePoint& p) { return penX + (p.x - glyph.left) * sx; };
         auto yOf = [&](const fonts::StrokePoint& p) {
-            return capY + (fit.y(p) - fonts::kTriplexCapLine) * sy;
+            return capY + (p.y - fonts::kTriplexCapLine) * sy;
         };
         for (int k = 0; k < glyph.pointCount; ++k) {
             const fonts::StrokePoint& p = points[k];
@@ -141,7 +91,7 @@ void drawTriplexText(const TextStyle& style, double penX, double capY, std::stri
             if (p.startsStroke) continue;
             drawStrokedLine(ink, xOf(points[k - 1]), yOf(points[k - 1]), xOf(p), yOf(p));
         }
-        penX += advanceUnits(style, glyph) * sx;
+        penX += naturalAdvance(glyph) * sx;
     }
 }
 
@@ -149,7 +99,7 @@ void drawTriplexText(const TextStyle& style, double penX, double capY, std::stri
 
 int textWidthPx(const TextStyle& style, std::string_view text) {
     if (style.font == Font::Triplex)
-        return roundToPixel(triplexAdvanceUnits(style, text) * triplexScaleX(style));
+        return roundToPixel(triplexAdvanceUnits(text) * triplexScaleX(style));
     return 8 * dotSize(style) * static_cast<int>(text.size());
 }
 
@@ -170,7 +120,7 @@ void drawTextInk(const TextStyle& style, int x, int y, std::string_view text, Te
     const HorizontalJustify h = style.horizontal;
     const VerticalJustify v = style.vertical;
     if (style.font == Font::Triplex) {
-        const double widthPx = triplexAdvanceUnits(style, text) * triplexScaleX(style);
+        const double widthPx = triplexAdvanceUnits(text) * triplexScaleX(style);
         const double heightPx =
             (fonts::kTriplexBaseline - fonts::kTriplexCapLine) * triplexScaleY(style);
         const double penX = h == HorizontalJustify::Left     ? x

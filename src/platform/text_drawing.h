@@ -15,10 +15,8 @@ enum class VerticalJustify : uint8_t { Bottom = 0, Centre = 1, Top = 2 };
 struct TextStyle {
     Font font = Font::Default;
     int size = 1;
-    // The stroked font's user scale, mx/dx across and my/dy down; while one is set, the stroked
-    // font is drawn in its compact face, for lines 24 pixels apart.
+    // The stroked font's user scale, mx/dx across and my/dy down, of its natural size.
     int userMx = 1, userDx = 1, userMy = 1, userDy = 1;
-    bool userSize = false;
     HorizontalJustify horizontal = HorizontalJustify::Left;
     VerticalJustify vertical = VerticalJustify::Top;
 };

@@ -60,7 +60,7 @@ struct TextDrawing : ::testing::Test {
     }
 
     // A line of the high-score table: the stroked font at five sevenths, left and centred.
-    void compactRow(int x, int y, const std::string& text) {
+    void tableRow(int x, int y, const std::string& text) {
         screen.setTextStyle(Font::Triplex, 4);
         screen.setUserCharSize(5, 7, 5, 7);
         screen.setTextJustify(H::Left, V::Centre);
@@ -291,65 +291,29 @@ TEST_F(TextDrawing, TriplexLabelsStayInsideTheirScreensLayout) {
     }
 }
 
-TEST_F(TextDrawing, UserCharSizeSetsTheCompactFaceUntilTheNextStyle) {
-    // Letters no wider than 21 units keep their shapes at five sevenths across.
-    const std::string narrow = "Jory gq*";
-    screen.setTextStyle(Font::Triplex, 4);
-    const int naturalWidth = screen.textWidth(narrow);
-    const Ink natural = draw(Font::Triplex, 4, H::Left, V::Centre, 70, 98, "ORVEX");
-
-    screen.clearPage();
-    compactRow(70, 98, "ORVEX");
-    const Ink compact = ink();
-    EXPECT_NEAR(screen.textWidth(narrow), naturalWidth * 5.0 / 7.0, 1.0);
-    EXPECT_NEAR((compact.box.x2 - compact.box.x1) / double(natural.box.x2 - natural.box.x1),
-                5.0 / 7.0, 0.03);
-    // Down, the capitals stand 16 pixels instead of 24, their centre on the point.
-    EXPECT_EQ(screen.textHeight(), 16);
-    EXPECT_EQ(compact.box.y1, 98 - 8);
-    EXPECT_EQ(compact.box.y2, 98 + 8);
-    // The widest glyphs advance 21 units, 12 pixels, where they would take 26 (M) and 34 (m).
-    EXPECT_EQ(screen.textWidth("MMMMMMMMMM"), 120);
-    EXPECT_EQ(screen.textWidth("mmmmmmmmmm"), 120);
-
-    screen.setTextStyle(Font::Triplex, 4);
-    EXPECT_EQ(screen.textWidth(narrow), naturalWidth);
-    EXPECT_EQ(screen.textHeight(), 24);
-}
-
-// The lines of the high-score table are 24 pixels apart, and name entry clears 24p + 40 to
-// 24p + 65 around the line at 24p + 50: whatever a line holds, its ink must keep to the rows
-// that neither neighbour's clearing touches, 24p + 42 to 24p + 63, or typing a name in one line
-// would rub out the edges of the next.
-TEST_F(TextDrawing, EveryByteOfTheCompactFaceKeepsToItsLinesRows) {
-    for (int place : {1, 4, 10}) {
-        const int y = 24 * place + 50;
-        for (int c = 0; c < 256; ++c) {
-            screen.clearPage();
-            compactRow(70, y, std::string(3, static_cast<char>(c)));
-            const Ink got = ink();
-            if (got.pixels == 0) continue;
-            SCOPED_TRACE(testing::Message() << "place " << place << ", byte " << c);
-            EXPECT_GE(got.box.y1, y - 8);
-            EXPECT_LE(got.box.y2, y + 13);
-        }
-    }
-}
-
-// Name entry clears x 70 to 360 before it redraws a name: whatever 23 characters are typed, they
-// and the cursor after them must stay inside, or Backspace would leave pieces of them behind.
-TEST_F(TextDrawing, Any23CharactersAndTheCursorFitTheNameField) {
-    std::vector<std::string> names = {"ABCDEFGHIJKLMNOPQRSTUVW_", "abcdefghijklmnopqrstuvw_",
-                                      "@&%MWmw+-=<>~HNUhnu#GBD_"};
-    for (int c = 0; c < 256; ++c) names.push_back(std::string(23, static_cast<char>(c)) + "_");
-    for (const std::string& name : names) {
+// The high-score table's face: five sevenths of the natural size across and down, every glyph
+// at its own width; the next style is the natural size again.
+TEST_F(TextDrawing, UserCharSizeScalesTheNaturalFaceBothWaysUntilTheNextStyle) {
+    const std::string texts[] = {"ORVEX", "mmmmmmmmmm", "WWWW", "[Jgjpqy|]", "High Scores"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        screen.setTextStyle(Font::Triplex, 4);
+        const int naturalWidth = screen.textWidth(text);
+        const Ink natural = draw(Font::Triplex, 4, H::Left, V::Centre, 70, 98, text);
         screen.clearPage();
-        compactRow(70, 98, name);
-        const Ink got = ink();
-        SCOPED_TRACE(testing::Message() << "byte " << int(static_cast<unsigned char>(name[0])));
-        EXPECT_GE(got.box.x1, 70);
-        EXPECT_LE(got.box.x2, 360);
+        tableRow(70, 98, text);
+        const Ink scaled = ink();
+        EXPECT_NEAR(screen.textWidth(text), naturalWidth * 5.0 / 7.0, 0.5);
+        EXPECT_NEAR(scaled.box.x2 - scaled.box.x1, (natural.box.x2 - natural.box.x1) * 5.0 / 7.0,
+                    1.0);
+        EXPECT_NEAR(scaled.box.y2 - scaled.box.y1, (natural.box.y2 - natural.box.y1) * 5.0 / 7.0,
+                    1.0);
     }
+    // The capitals, 24 pixels tall at the natural size, stand 17, their middle on the point.
+    EXPECT_EQ(screen.textHeight(), 17);
+    screen.setTextStyle(Font::Triplex, 4);
+    EXPECT_EQ(screen.textHeight(), 24);
+    EXPECT_EQ(screen.textWidth("mmmmmmmmmm"), 272);
 }
 
 struct AccentCase {

@@ -3,12 +3,13 @@
 // entry's name is typed in place with an underscore cursor that is a character of the name.
 #include "screens/high_score_screen.h"
 
+#include <string>
 #include <string_view>
 
+#include "app/program.h"
 #include "platform/palette.h"
 #include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
-#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -17,6 +18,8 @@ namespace {
 constexpr int kSpacePauseMs = 500;
 // A name holds 23 typed characters; the cursor can rest on the 24th.
 constexpr int kLastCursorPlace = 24;
+constexpr int kNameLeftX = 70;
+constexpr int kNameRightX = 360;
 
 int rowY(int place) {
     return 24 * place + 50;
@@ -26,53 +29,89 @@ std::string_view nameText(const HighScoreEntry& entry) {
     return {reinterpret_cast<const char*>(entry.name.data()), entry.name.size()};
 }
 
+void drawNameHead(ScreenServices& screen) {
+    screen.setTextStyle(Font::Default, 1);
+    screen.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
+    screen.setDrawColour(kLightBlue);
+    screen.drawText(85, 60, "Name");
+}
+
 void drawTitles(ScreenServices& screen) {
     screen.setDrawColour(kLightGreen);
     screen.setTextStyle(Font::Triplex, 4);
     screen.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
     screen.drawText(320, 20, "High Scores");
-    screen.setTextStyle(Font::Default, 1);
-    screen.setDrawColour(kLightBlue);
-    screen.drawText(85, 60, "Name");
+    drawNameHead(screen);
     screen.drawText(470, 60, "Score");
     screen.drawText(580, 60, "Lines");
 }
 
-void drawTable(ScreenRecords& program, int newPlace) {
-    ScreenServices& screen = program.screen;
+// The table's face: the stroked font at five sevenths of the title's size both ways.
+void setTableFace(ScreenServices& screen) {
     screen.setTextStyle(Font::Triplex, 4);
     screen.setUserCharSize(5, 7, 5, 7);
+}
+
+// A name in the table's face; one that would run past the name field, which name entry clears
+// from x 70 to 360, is squeezed across to end inside it, so that it neither reaches the score nor
+// leaves pieces past the field when Backspace shortens it. Other names keep every glyph's width.
+void drawName(ScreenServices& screen, int place, std::string_view name, int colour) {
+    setTableFace(screen);
+    const size_t inked = name.find_last_not_of(' ');
+    const int widthPx =
+        inked == std::string_view::npos ? 0 : screen.textWidth(name.substr(0, inked + 1));
+    // One pixel more than measured: the measure is rounded, and the squeezed ink must not round
+    // past the field.
+    if (kNameLeftX + widthPx > kNameRightX)
+        screen.setUserCharSize(5 * (kNameRightX - kNameLeftX), 7 * (widthPx + 1), 5, 7);
+    screen.setDrawColour(colour);
+    screen.setTextJustify(HorizontalJustify::Left, VerticalJustify::Centre);
+    screen.drawText(kNameLeftX, rowY(place), name);
+}
+
+void drawTable(Program& program, int newPlace) {
+    ScreenServices& screen = program.screen;
     for (int place = 1; place <= kHighScoreCount; ++place) {
         const HighScoreEntry& entry = program.highScoreTable.entries[place - 1];
         const int y = rowY(place);
-        screen.setDrawColour(place == newPlace ? kWhite : kLightRed);
+        const int colour = place == newPlace ? kWhite : kLightRed;
+        setTableFace(screen);
+        screen.setDrawColour(colour);
         screen.setTextJustify(HorizontalJustify::Right, VerticalJustify::Centre);
         screen.drawText(40, y, std::to_string(place));
         screen.drawText(50, y, ".");
-        screen.setTextJustify(HorizontalJustify::Left, VerticalJustify::Centre);
-        screen.drawText(70, y, nameText(entry));
+        drawName(screen, place, nameText(entry), colour);
+        setTableFace(screen);
         screen.setTextJustify(HorizontalJustify::Right, VerticalJustify::Centre);
         screen.drawText(500, y, std::to_string(entry.score));
         screen.drawText(600, y, std::to_string(entry.lines));
     }
 }
 
-// Redraws the name in the scaled stroked font the table left in force.
-void drawNameField(ScreenRecords& program, int place) {
+// Clears the name field and draws the name as it now stands. The field's clearing reaches into
+// the names of the lines above and below, whose descenders and accents cross into it, and the
+// name's own accents and brackets reach out of it: so the name as last drawn is first drawn
+// again in black, and what lies around the field is drawn again before the name.
+void drawNameField(Program& program, int place, std::string& shown) {
     ScreenServices& screen = program.screen;
+    const auto& entries = program.highScoreTable.entries;
+    drawName(screen, place, shown, kBlack);
     screen.setFillColour(kBlack);
-    screen.fillBar(70, 24 * place + 40, 360, 24 * place + 65);
-    screen.setDrawColour(kWhite);
-    screen.setTextJustify(HorizontalJustify::Left, VerticalJustify::Centre);
-    screen.drawText(70, rowY(place), nameText(program.highScoreTable.entries[place - 1]));
+    screen.fillBar(kNameLeftX, 24 * place + 40, kNameRightX, 24 * place + 65);
+    if (place == 1) drawNameHead(screen);
+    if (place > 1) drawName(screen, place - 1, nameText(entries[place - 2]), kLightRed);
+    if (place < kHighScoreCount) drawName(screen, place + 1, nameText(entries[place]), kLightRed);
+    shown = nameText(entries[place - 1]);
+    drawName(screen, place, shown, kWhite);
 }
 
-void enterName(ScreenRecords& program, int place) {
+void enterName(Program& program, int place) {
     auto& name = program.highScoreTable.entries[place - 1].name;
+    std::string shown(nameText(program.highScoreTable.entries[place - 1]));
     int cursor = 1;
     for (;;) {
         name[cursor - 1] = '_';
-        drawNameField(program, place);
+        drawNameField(program, place, shown);
         // Every code counts, an extended key's 0 and scan code as two characters.
         const uint8_t code = program.lastKey = program.console.readKey();
         if (code == kKeyEnter) break;
@@ -87,12 +126,12 @@ void enterName(ScreenRecords& program, int place) {
         }
     }
     name[cursor - 1] = ' ';
-    drawNameField(program, place);
+    drawNameField(program, place, shown);
 }
 
 }  // namespace
 
-void showHighScores(ScreenRecords& program) {
+void showHighScores(Program& program) {
     ScreenServices& screen = program.screen;
     ConsoleServices& console = program.console;
     screen.setActivePage(1);

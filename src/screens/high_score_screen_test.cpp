@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -318,11 +319,101 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"23 m, then 5 Backspaces", 2,
                   times(23, typed("m")) + times(5, {Keystroke::plain(kKeyBackspace)})},
         FieldCase{"23 W", 5, times(23, typed("W"))},
+        FieldCase{"23 W, then a Backspace", 5,
+                  times(23, typed("W")) + times(1, {Keystroke::plain(kKeyBackspace)})},
+        FieldCase{"23 m, then 9 Backspaces", 6,
+                  times(23, typed("m")) + times(9, {Keystroke::plain(kKeyBackspace)})},
+        FieldCase{
+            "accented capitals and brackets, then Backspaces", 5,
+            typed("\x8E\x8F\x90\x99\x9A\xA5[|]()") + times(11, {Keystroke::plain(kKeyBackspace)})},
+        FieldCase{"brackets under the heading, then Backspaces", 1,
+                  typed("[[[[[[]]]]]]\x8E\x8E") + times(14, {Keystroke::plain(kKeyBackspace)})},
         FieldCase{"wide symbols, then 10 Backspaces", 9,
                   times(3, typed("@&%+-=<>")) + times(10, {Keystroke::plain(kKeyBackspace)})},
         FieldCase{"tall and deep letters", 4, typed("\x8E\x90([{|}])Jgjpqy\x80\x87$/Q")},
         FieldCase{"the upper half's letters, then Backspaces", 10,
                   upperHalf(0x80, 0x96) + times(12, {Keystroke::plain(kKeyBackspace)})}));
+
+// The ink of one colour in an inclusive rectangle of a page.
+Rect inkBox(const ScreenServices& screen, int page, int colour, int x1, int y1, int x2, int y2) {
+    Rect box{ScreenServices::kWidth, ScreenServices::kHeight, -1, -1};
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            if (screen.pixelOf(page, x, y) != colour) continue;
+            box.x1 = std::min(box.x1, x);
+            box.y1 = std::min(box.y1, y);
+            box.x2 = std::max(box.x2, x);
+            box.y2 = std::max(box.y2, y);
+        }
+    return box;
+}
+
+// The table from F1, measured from its picture: each name stands at five sevenths of the title's
+// size both ways, the widest letters at their own width, as long as it fits the name field.
+TEST_F(HighScoreScreen, TheTableIsFiveSeventhsOfTheTitleBothWays) {
+    const std::string names[] = {"High Scores", "mmmmmmmmmm", "WWWWWWWWW", "[Jgjpqy|]",
+                                 "MORVEX morvex"};
+    // On every other line, so that no neighbour's ink comes into a line's measure.
+    std::string file;
+    for (int place = 1; place <= 10; ++place)
+        file += record(padded(place % 2 ? names[place / 2] : ""), 1000 - 10 * place, 1);
+    start(&file);
+    EXPECT_FALSE(run(-1, 0, {}));
+    const ScreenServices& screen = program.screen;
+    // The title, in its own colour, is what the rows are measured against.
+    const Rect title = inkBox(screen, 1, kLightGreen, 0, 0, 639, 50);
+    ReferenceScreen ref;
+    for (int place = 1; place <= 10; place += 2) {
+        const std::string& name = names[place / 2];
+        SCOPED_TRACE(name);
+        ref.clear();
+        ref.text(Font::Triplex, 4, HorizontalJustify::Left, VerticalJustify::Centre, 70, 150, name);
+        const Rect natural = inkBox(ref.screen, 0, kWhite, 0, 0, 639, 349);
+        const int y = 24 * place + 50;
+        const Rect row = inkBox(screen, 1, kLightRed, 70, y - 20, 360, y + 20);
+        EXPECT_NEAR(row.x2 - row.x1, (natural.x2 - natural.x1) * 5.0 / 7.0, 1.0);
+        EXPECT_NEAR(row.y2 - row.y1, (natural.y2 - natural.y1) * 5.0 / 7.0, 1.0);
+        EXPECT_NEAR(row.x1, 70 + (natural.x1 - 70) * 5.0 / 7.0, 1.0);
+        if (name == "High Scores") {
+            EXPECT_NEAR(row.x2 - row.x1, (title.x2 - title.x1) * 5.0 / 7.0, 1.0);
+            EXPECT_NEAR(row.y2 - row.y1, (title.y2 - title.y1) * 5.0 / 7.0, 1.0);
+        }
+    }
+}
+
+// A name wider than the field is squeezed across into x 70 to 360 and no further, so that it
+// leaves the score whole and Backspace can clear it; whatever its 23 characters and the cursor.
+TEST_F(HighScoreScreen, AnyNameOf23CharactersAndTheCursorStaysInsideTheField) {
+    start();
+    std::vector<std::string> names = {"ABCDEFGHIJKLMNOPQRSTUVW_", "abcdefghijklmnopqrstuvw_",
+                                      "@&%MWmw+-=<>~HNUhnu#GBD_"};
+    for (int c = 0; c < 256; ++c) names.push_back(std::string(23, static_cast<char>(c)) + "_");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(::testing::Message() << "byte " << int(static_cast<unsigned char>(name[0])));
+        HeadlessHost otherHost;
+        Program shown(otherHost, dir.path());
+        shown.screen.openGraphics();
+        for (HighScoreEntry& e : shown.highScoreTable.entries) {
+            const std::string full = padded(name);
+            std::copy(full.begin(), full.end(), e.name.begin());
+            e.score = 2147483647;
+            e.lines = 32767;
+        }
+        shown.gameState.score = -1;
+        EXPECT_THROW(showHighScores(shown), HeadlessIdle);
+        // Past the name, the score's own ink; the name's is looked for at place 2 before it.
+        ReferenceScreen ref;
+        ref.clear();
+        ref.colour(kLightRed).scaled(5, 7, 5, 7);
+        ref.text(Font::Triplex, 4, HorizontalJustify::Right, VerticalJustify::Centre, 500, 98,
+                 "2147483647");
+        const Rect score = inkBox(ref.screen, 0, kLightRed, 0, 0, 639, 349);
+        const Rect nameInk = inkBox(shown.screen, 1, kLightRed, 56, 88, score.x1 - 1, 108);
+        if (nameInk.x2 < 0) continue;  // a byte that draws nothing
+        EXPECT_GE(nameInk.x1, 70);
+        EXPECT_LE(nameInk.x2, 360);
+    }
+}
 
 TEST_F(HighScoreScreen, WithScoreMinus1ItOnlyShowsTheTable) {
     start();
