@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program's icon, drawn with the game's own cells on its black: a falling piece over a
-// stack of settled blocks, at any size from 16 pixels up.
+// The program's icon, drawn with the game's own cells on a transparent ground: a falling piece
+// over a stack of settled blocks, with fewer and larger cells at the small sizes.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace morvex {
@@ -11,7 +12,18 @@ namespace morvex {
 inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 inline constexpr int kWindowIconSize = 64;
 
-// size x size colour indices of the standard palette, row by row.
+// size x size pixels, row by row: colour indices of the standard palette, and whether each is
+// part of a cell (the rest is the transparent ground, index 0).
+struct IconPicture {
+    int size = 0;
+    std::vector<uint8_t> indices;
+    std::vector<bool> opaque;
+};
+
+IconPicture iconPicture(int size);
+// The colour indices alone, the ground black: the window's icon.
 std::vector<uint8_t> drawIcon(int size);
+// Writes the icon at this size as an RGBA PNG; false when the file cannot be written.
+bool writeIconPng(const std::string& path, int size);
 
 }  // namespace morvex

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "icon_art.h"
-#include "hosts/headless/png_image.h"
 
 namespace {
 
@@ -36,8 +35,7 @@ int main(int argc, char** argv) {
         const std::string side = std::to_string(size);
         const std::string dir = iconDir + "/" + side + "x" + side + "/apps";
         std::filesystem::create_directories(dir);
-        const std::vector<uint8_t> pixels = morvex::drawIcon(size);
-        if (!morvex::writePalettePng(dir + "/morvex.png", pixels.data(), size, size)) {
+        if (!morvex::writeIconPng(dir + "/morvex.png", size)) {
             std::fprintf(stderr, "morvex_icongen: cannot write %s/morvex.png\n", dir.c_str());
             return 1;
         }
