@@ -209,7 +209,7 @@ TEST_P(RefusedReplays, NameTheLineAndOpenNoWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Recordings, RefusedReplays,
     ::testing::Values(
-        RefusedCase{"AnotherVersion", "# morvex-recording 2 seed 5\nwait 10\n", "line 1:"},
+        RefusedCase{"AnotherVersion", "# morvex-recording 3 seed 5\nwait 10\n", "line 1:"},
         RefusedCase{"ADamagedLine", recordingHeader(5) + "\nwait 10\nkey Nokey\n", "line 3:"},
         RefusedCase{"ACutWait", recordingHeader(5) + "\nkey Enter\nwait 1.2.3\n", "line 3:"}),
     [](const auto& info) { return info.param.name; });
