@@ -14,20 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "testing/read_file.h"
+#include "figures.h"
 
 namespace morvex::bench {
-
-using Figures = std::map<std::string, double>;
-
-inline Figures readFigures(const std::string& path) {
-    Figures figures;
-    std::istringstream in(testing::readFile(path));
-    std::string key;
-    double value;
-    while (in >> key >> value) figures[key] = value;
-    return figures;
-}
 
 // The first line that a shell command prints, without its line end; empty when it cannot run.
 inline std::string firstLineOf(const std::string& command) {
@@ -83,6 +72,22 @@ class Report {
              << runs << " start-ups or " << rounds
              << " rounds of 10 s; a ratio divides two medians of this run. MB are 10^6 bytes. "
                 "This is no test: the test suite never times anything.\n\n";
+    }
+
+    // The goals of this round, each a ratio of two medians of this run: start-up and memory
+    // against the peer's, the options screen's CPU against the floor with the X work in it.
+    void writeRatioGoals() {
+        out_ << "## Goals as ratios\n\n";
+        out_ << "| Figure | Morvex | Against | Ratio | Goal | |\n|---|---|---|---|---|---|\n";
+        writeRatioRow("Warm start-up (ms), against the peer's", "startup.game.ms",
+                      "startup.peer.ms", 1, "< 0.5", 0.5);
+        writeRatioRow("Peak memory (MB), against the peer's", "memory.game.mb", "memory.peer.mb", 2,
+                      "< 0.75", 0.75);
+        writeRatioRow(
+            "CPU on the options screen at 1280x960 (%), against the floor with the X "
+            "work (bench/x_floor.h)",
+            "cpu.game.options.pct", "cpu.xfloor.options.pct", 2, "<= 1.3", 1.3, true);
+        out_ << "\n";
     }
 
     // The first table: the game's figures against the peer's.
@@ -171,13 +176,13 @@ class Report {
              << "% of a core at the options screen's 77 frames a second and "
              << spread("cpu.floor.hazards.pct", 2)
              << "% at the 36 deadlines a second of both hazards: the floor under those two "
-                "figures on this machine. The least X program that shows what the game showed "
-                "(the areas of the game's window that the X server reported changed, "
+                "figures on this machine. The least X program that shows what the game showed (the "
+                "areas "
+                "of the game's window that the X server reported changed, "
              << figure("cpu.xfloor.options.fps", 1)
-             << " presents a second on the options screen, sent again from shared memory into a "
-                "window of the same size at the same moments, each copy awaited, each area filled "
-                "with one value instead of converted, sleeping as the game sleeps; "
-                "bench/x_floor.h) costs "
+             << " presents a second on the options screen, each converted from a 640x350 picture "
+                "of 16 colours into the window's pixels as the game scales it, sent from shared "
+                "memory, each copy awaited, waking only to present; bench/x_floor.h) costs "
              << spread("cpu.xfloor.options.pct", 2) << "% on the options screen, "
              << spread("cpu.xfloor.large.pct", 2) << "% at 2560x2048 and "
              << spread("cpu.xfloor.hazards.pct", 2)
@@ -252,6 +257,16 @@ class Report {
         if (std::isnan(least) || std::isnan(most)) return figure(key, decimals);
         return figure(key, decimals) + " (" + format(least, decimals) + "-" +
                format(most, decimals) + ")";
+    }
+
+    // A ratio goal's row: met when the ratio is under the goal (or at it, where it may be).
+    void writeRatioRow(const char* label, const char* gameKey, const char* otherKey, int decimals,
+                       const char* goal, double most, bool atMost = false) {
+        const double ratio = get(gameKey) / get(otherKey);
+        const bool met = atMost ? ratio <= most : ratio < most;
+        out_ << "| " << label << " | " << spread(gameKey, decimals) << " | "
+             << spread(otherKey, decimals) << " | " << format(ratio, 2) << " | " << goal << " | "
+             << verdict(std::isfinite(ratio) && met) << " |\n";
     }
 
     // A row of the first table, met as the caller judges.

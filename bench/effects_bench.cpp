@@ -16,8 +16,8 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "platform/palette.h"
 #include "hosts/window/sdl_host.h"
+#include "platform/palette.h"
 #include "platform/tone_change.h"
 #include "play/row_completion.h"
 #include "playfield/cell_geometry.h"

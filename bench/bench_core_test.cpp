@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the benchmark computes without a display: the floor's picture laid out and converted as
+// the game does it, its recorded frames, the game's log and the figures' medians.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "figures.h"
+#include "floor_picture.h"
+#include "floor_script.h"
+#include "game_log.h"
+#include "testing/temp_dir.h"
+
+namespace morvex::bench {
+namespace {
+
+TEST(FloorPicture, LaysThePictureOutInTheWidest43BoxCentred) {
+    struct Case {
+        int w, h;
+        int left, right, top, bottom;  // first column, end column, first row, end row
+        int column1, row1;             // where source column 1 and row 1 begin
+    };
+    const Case cases[] = {
+        {1280, 960, 0, 1280, 0, 960, 2, 2},        // the default window: 2 columns, ~2.74 rows
+        {2560, 2048, 0, 2560, 64, 1984, 4, 69},    // full screen on 2560x2048: bars above, below
+        {1920, 1080, 240, 1680, 0, 1080, 242, 3},  // a wide screen: bars left and right
+        {640, 480, 0, 640, 0, 480, 1, 1},          // the least window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const PictureLayout l = layoutFor(c.w, c.h);
+        EXPECT_EQ(l.columnStart[0], c.left);
+        EXPECT_EQ(l.columnStart[PictureLayout::kWidth], c.right);
+        EXPECT_EQ(l.rowStart[0], c.top);
+        EXPECT_EQ(l.rowStart[PictureLayout::kHeight], c.bottom);
+        EXPECT_EQ(l.columnStart[1], c.column1);
+        EXPECT_EQ(l.rowStart[1], c.row1);
+    }
+}
+
+TEST(FloorPicture, FindsTheSourcePixelsAWindowAreaShows) {
+    const PictureLayout l = layoutFor(1280, 960);
+    struct Case {
+        Damage area;
+        SourceRect source;
+    };
+    const Case cases[] = {
+        // An area the game sends: source columns 10-19, rows 5-9 exactly.
+        {{0, 20, l.rowStart[5], 20, l.rowStart[10] - l.rowStart[5]}, {10, 5, 19, 9}},
+        // One window pixel inside source pixel (3, 7).
+        {{0, 7, l.rowStart[7] + 1, 1, 1}, {3, 7, 3, 7}},
+        // The whole window.
+        {{0, 0, 0, 1280, 960}, {0, 0, 639, 349}},
+    };
+    for (const Case& c : cases) {
+        const SourceRect r = sourceOf(l, c.area);
+        EXPECT_EQ(r.x1, c.source.x1);
+        EXPECT_EQ(r.y1, c.source.y1);
+        EXPECT_EQ(r.x2, c.source.x2);
+        EXPECT_EQ(r.y2, c.source.y2);
+    }
+    // Bars show no source pixel: left of the picture, below it.
+    const PictureLayout wide = layoutFor(1920, 1080);
+    const SourceRect left = sourceOf(wide, {0, 0, 0, 240, 1080});
+    EXPECT_LT(left.x2, left.x1);
+    const PictureLayout tall = layoutFor(2560, 2048);
+    const SourceRect below = sourceOf(tall, {0, 0, 1984, 2560, 64});
+    EXPECT_LT(below.y2, below.y1);
+}
+
+TEST(FloorPicture, ConvertsEachSourcePixelIntoEveryWindowPixelItCovers) {
+    for (const auto& [w, h] : {std::pair{1280, 960}, std::pair{2560, 2048}}) {
+        SCOPED_TRACE(w);
+        const PictureLayout l = layoutFor(w, h);
+        std::vector<uint8_t> picture(PictureLayout::kWidth * PictureLayout::kHeight);
+        for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 % 16);
+        std::array<uint32_t, 16> colour{};
+        for (uint32_t c = 0; c < 16; ++c) colour[c] = 0x100 + c;
+        constexpr uint32_t kUntouched = 0xDEAD;
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, kUntouched);
+        const SourceRect r{100, 40, 130, 60};
+        convertArea(l, picture.data(), r, colour, pixels.data(), w);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= l.columnStart[r.x1] && x < l.columnStart[r.x2 + 1] &&
+                                    y >= l.rowStart[r.y1] && y < l.rowStart[r.y2 + 1];
+                uint32_t expected = kUntouched;
+                if (inside) {
+                    int sx = 0, sy = 0;
+                    while (l.columnStart[sx + 1] <= x) ++sx;
+                    while (l.rowStart[sy + 1] <= y) ++sy;
+                    expected = colour[picture[sy * PictureLayout::kWidth + sx]];
+                }
+                wrong += pixels[static_cast<size_t>(y) * w + x] != expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(FloorScript, GroupsTheAreasOfOnePresentAndKeepsThemInTheWindow) {
+    const ScreenWindow w{1, 100, 50, 1280, 960};
+    FloorScript script{"options", w.width, w.height, 4000000, {}};
+    const int64_t start = 1000000;
+    struct Area {
+        int64_t us;  // from start
+        int x, y, width, height;
+    };
+    const Area seen[] = {
+        {0, 100, 50, 10, 10},         // the first present
+        {400, 200, 60, 10, 10},       // 0.4 ms later: the same present
+        {1300, 200, 60, 10, 10},      // 1.3 ms after the first, 0.9 ms after the last: the same
+        {2500, 90, 40, 20, 20},       // 1.2 ms after the last: a new present, clipped to the window
+        {2600, 0, 0, 50, 30},         // wholly outside the window: dropped
+        {13000, 1370, 1000, 20, 20},  // the window's bottom right corner, clipped
+    };
+    for (const Area& a : seen)
+        addArea(script, w, {start + a.us, a.x, a.y, a.width, a.height}, start);
+    ASSERT_EQ(script.frames.size(), 3u);
+    EXPECT_EQ(script.frames[0].atUs, 0);
+    EXPECT_EQ(script.frames[0].areas.size(), 3u);
+    EXPECT_EQ(script.frames[1].atUs, 2500);
+    ASSERT_EQ(script.frames[1].areas.size(), 1u);
+    const Damage& clipped = script.frames[1].areas[0];
+    EXPECT_EQ(clipped.x, 0);
+    EXPECT_EQ(clipped.y, 0);
+    EXPECT_EQ(clipped.width, 10);
+    EXPECT_EQ(clipped.height, 10);
+    const Damage& corner = script.frames[2].areas[0];
+    EXPECT_EQ(corner.x, 1270);
+    EXPECT_EQ(corner.y, 950);
+    EXPECT_EQ(corner.width, 10);
+    EXPECT_EQ(corner.height, 10);
+
+    // The file holds what the floor process shows again.
+    const testing::TempDir dir;
+    writeScript(dir.file("script"), script);
+    const FloorScript back = readScript(dir.file("script"));
+    EXPECT_EQ(back.screen, "options");
+    EXPECT_EQ(back.width, 1280);
+    EXPECT_EQ(back.lengthUs, 4000000);
+    ASSERT_EQ(back.frames.size(), 3u);
+    EXPECT_EQ(back.frames[1].atUs, 2500);
+    EXPECT_EQ(back.frames[0].areas[1].x, 100);
+    EXPECT_EQ(back.frames[2].areas[0].height, 10);
+}
+
+TEST(GameLog, ReadsKeysAndPresentsAndPassesOverEverythingElse) {
+    const std::vector<LogLine> log = parseLog(
+        "key 100 44\n"
+        "SDL says something\n"
+        "present 250 230 0 409 349\n"
+        "present 300 1 2\n"  // cut short as the game was stopped: no present
+        "key 400 79\n");
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].kind, LogLine::Key);
+    EXPECT_EQ(log[0].us, 100);
+    EXPECT_EQ(log[0].a, 44);
+    EXPECT_EQ(log[1].kind, LogLine::Present);
+    EXPECT_EQ(log[1].us, 250);
+    EXPECT_EQ(log[1].c, 409);
+    EXPECT_EQ(log[1].d, 349);
+    EXPECT_EQ(log[2].us, 400);
+}
+
+TEST(Figures, MedianAndSpreadNeverReportABestRun) {
+    struct Case {
+        std::vector<double> values;
+        double median, least, most, p99;
+    };
+    const Case cases[] = {
+        {{3, 1, 2}, 2, 1, 3, 3},
+        {{4, 1, 3, 2}, 2.5, 1, 4, 4},
+        {{5}, 5, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        Figures f;
+        putSpread(f, "x", c.values);
+        EXPECT_DOUBLE_EQ(f["x"], c.median);
+        EXPECT_DOUBLE_EQ(f["x.min"], c.least);
+        EXPECT_DOUBLE_EQ(f["x.max"], c.most);
+        EXPECT_DOUBLE_EQ(percentile(c.values, 99), c.p99);
+    }
+    std::vector<double> hundred;
+    for (int i = 100; i >= 1; --i) hundred.push_back(i);
+    EXPECT_DOUBLE_EQ(percentile(hundred, 99), 99);
+    EXPECT_TRUE(std::isnan(median({})));
+}
+
+}  // namespace
+}  // namespace morvex::bench
