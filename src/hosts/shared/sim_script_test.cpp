@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/shared/sim_script.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <optional>
@@ -68,20 +67,16 @@ TEST(SimScript, Lines) {
     EXPECT_EQ(c.keys[2].keystroke.scanCode, 45);
     for (const char* bad :
          {"wait", "wait -3", "wait 1.", "wait .5", "wait 1.2345", "wait 1.5.2", "wait 1e3",
-          "wait 86400000.001", "wait 999999999999", "snap",
-          "snap a b", "snap-page 2 x", "key", "jump 3", "state", "key Ext-256", "key Ext-"})
+          "wait 86400000.001", "wait 999999999999", "snap", "snap a b", "snap-page 2 x", "key",
+          "jump 3", "state", "key Ext-256", "key Ext-"})
         EXPECT_FALSE(parseScriptLine(bad, c, error)) << bad;
 }
 
 // A recording's keys come at microseconds: a tick of the fall wait is 80 of them.
 TEST(SimScript, WaitsTakeMillisecondsToTheMicrosecond) {
     const std::pair<const char*, int64_t> cases[] = {
-        {"wait 0", 0},
-        {"wait 0.08", 80},
-        {"wait 0.5", 500},
-        {"wait 12.345", 12345},
-        {"wait 1000.001", 1000001},
-        {"wait 86400000", kMaxWaitUs},
+        {"wait 0", 0},          {"wait 0.08", 80},          {"wait 0.5", 500},
+        {"wait 12.345", 12345}, {"wait 1000.001", 1000001}, {"wait 86400000", kMaxWaitUs},
     };
     for (const auto& [line, us] : cases) {
         SimCommand c;
@@ -164,10 +159,18 @@ TEST(SimScript, EveryKeystrokeHasANameThatReadsBack) {
 
 TEST(SimScript, ASeedIsDecimalFrom0To4294967295) {
     const std::pair<const char*, std::optional<uint32_t>> cases[] = {
-        {"0", 0u},           {"4294967295", 4294967295u}, {"007", 7u},
-        {"-1", std::nullopt}, {"4294967296", std::nullopt}, {"+5", std::nullopt},
-        {"", std::nullopt},   {"0x10", std::nullopt},       {"1e3", std::nullopt},
-        {" 5", std::nullopt}, {"99999999999", std::nullopt}, {"18446744073709551617", std::nullopt},
+        {"0", 0u},
+        {"4294967295", 4294967295u},
+        {"007", 7u},
+        {"-1", std::nullopt},
+        {"4294967296", std::nullopt},
+        {"+5", std::nullopt},
+        {"", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {" 5", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"18446744073709551617", std::nullopt},
     };
     for (const auto& [text, seed] : cases) EXPECT_EQ(parseSeed(text), seed) << text;
 }
@@ -229,7 +232,8 @@ TEST(SimScript, ARecordingHoldsKeysWaitsAndCommentsOnly) {
         for (size_t number = 1; start < c.script.size() && bad == 0; ++number) {
             const size_t end = c.script.find('\n', start);
             SimCommand command;
-            if (!checker.take(std::string_view(c.script).substr(start, end - start), command, error))
+            if (!checker.take(std::string_view(c.script).substr(start, end - start), command,
+                              error))
                 bad = number;
             start = end + 1;
         }
@@ -310,14 +314,32 @@ TEST(ScriptStream, AFifoOrADeviceByNameIsRefusedWithoutWaiting) {
     }
 }
 
+// A line without an end is refused once it is longer than a line may be, not read on and held.
+TEST(ScriptStream, AnEndlessLineIsRefusedAtItsBound) {
+    const std::optional<int> result = testing::resultWithin(2, [] {
+        std::FILE* endless = std::fopen("/dev/zero", "rb");
+        if (!endless) return 10;
+        ScriptStream stream;
+        ScriptProblem problem;
+        const bool opened = stream.openStream(endless, problem);
+        std::fclose(endless);
+        return !opened && problem.line == 1 && problem.message == "a line of more than 10000 bytes"
+                   ? 0
+                   : 11;
+    });
+    ASSERT_TRUE(result.has_value()) << "the stream read on past its bound";
+    EXPECT_EQ(*result, 0);
+}
+
 // A stream gives each command as its line comes: the start of a recording and its first key
 // are known while the writer has yet to write more, or to end.
 TEST(ScriptStream, AStreamGivesEachCommandAsItsLineComes) {
     const std::optional<int> result = testing::resultWithin(5, [] {
         int ends[2];
         if (::pipe(ends) != 0) return 10;
-        const std::string lines = "# morvex-recording 2 seed 9\nfile defkeys.mvx 1 61\n# c\n"
-                                  "key Enter\nwait 5\n";
+        const std::string lines =
+            "# morvex-recording 2 seed 9\nfile defkeys.mvx 1 61\n# c\n"
+            "key Enter\nwait 5\n";
         if (::write(ends[1], lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
             return 11;
         // The write end stays open: a reader that waited for the end would wait for ever.
