@@ -29,6 +29,9 @@ constexpr int64_t kEventWaitMarginUs = 2000;
 // The longest single wait in SDL's event queue: it looks at its own time-driven work (the
 // keyboard's focus handed on, controllers plugged in) at least this often.
 constexpr int kLongestEventWaitMs = 1000;
+// Between two waits SDL reads the window's events at most this often: reading them costs a
+// system call or more, and a key comes no faster than the player's fingers.
+constexpr int64_t kPumpLookIntervalUs = 2000;
 
 }  // namespace
 
@@ -203,6 +206,7 @@ void SdlHost::holdUntilNextKey() {
 }
 
 void SdlHost::pollEvents(KeyQueue& keys) {
+    lastLookUs_ = clock_.nowUs();
     SDL_PumpEvents();
     takeQueued(keys);
 }
@@ -248,12 +252,15 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
     audio_->restIfQuiet(now);
 }
 
-// The program's work takes no time on its clock, and no key reaches it meanwhile: SDL reads the
-// window's events in the program's next wait; what SDL has read already waits with the host.
+// The program's work takes no time on its clock: the keys that have come meanwhile enter its
+// buffer at the program time it stands at. SDL is asked to read the window's events only every
+// so often, so that a program polling the keyboard in a tight loop costs little.
 void SdlHost::pump(KeyQueue& keys) {
-    (void)keys;
     if (!video_->isOpen()) return;
-    serviceWindow(arrived_, std::numeric_limits<int64_t>::max(), false);
+    const int64_t now = clock_.nowUs();
+    const bool look = now - lastLookUs_ >= kPumpLookIntervalUs;
+    serviceWindow(arrived_, std::numeric_limits<int64_t>::max(), look);
+    if (!arrived_.empty()) takeArrived(timeline_.nowUs(), keys);
 }
 
 void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {

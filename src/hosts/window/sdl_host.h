@@ -64,9 +64,10 @@ class SdlHost : public Host {
     // The wall clock (still while hidden or paused) and the program's clock over it.
     MonotonicClock clock_;
     ProgramTimeline timeline_;
-    // Keys that have arrived and wait for the program to let time pass: only there does the
-    // program see them, where the headless runner gives it a script's keys.
+    // Keys that have arrived and not yet entered the program's buffer.
     KeyQueue arrived_;
+    // When SDL last read the window's events, on the wall clock.
+    int64_t lastLookUs_ = 0;
     std::optional<uint32_t> seed_;
     std::unique_ptr<KeyRecorder> recorder_;
     std::unique_ptr<SdlAudio> audio_;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where keys reach the program on the real machine: they wait in the host while the program
-// works, and enter its buffer only in a wait that lets time pass, stamped with the program time
-// at which it could first see them, which is also the time the recording gives them. SDL's dummy
+// Where keys reach the program on the real machine: in its next look at the keyboard, stamped
+// with the program time at which it could first see them, which is also the time the recording
+// gives them. SDL's dummy
 // video driver stands in for a display; the keys are pushed into SDL's queue as the window's
 // would be.
 #include "hosts/window/sdl_host.h"
@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/shared/sim_script.h"
@@ -89,27 +91,67 @@ class SdlHostKeys : public ::testing::Test {
     KeyQueue keys_;
 };
 
-TEST_F(SdlHostKeys, KeysThatComeWhileTheProgramWorksEnterOnlyInAWaitThatLetsTimePass) {
-    pushKey(SDLK_LEFT, SDL_SCANCODE_LEFT);
-    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    // The program looks at the window between two steps of its work: the keys leave SDL's queue,
-    // yet the program's buffer stays empty, as the headless runner's does between two waits.
+// Keys pressed while the program works, with no wait between them and the program's next look
+// at the keyboard.
+struct WorkingCase {
+    const char* name;
+    std::vector<std::pair<SDL_Keycode, SDL_Scancode>> pressed;
+    std::vector<std::string> taken;  // what the buffer holds after the look
+    std::string recorded;            // the recording's lines after its header
+};
+void PrintTo(const WorkingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdlHostWorking : public SdlHostKeys, public ::testing::WithParamInterface<WorkingCase> {};
+
+// The program looks at the keyboard between two steps of its work: the keys that came meanwhile
+// are in its buffer at once, at the program time it stands at, and the recording gives them that
+// time; a key that finds the buffer full is lost, as on the PC, and is not recorded.
+TEST_P(SdlHostWorking, KeysThatComeWhileTheProgramWorksReachItsNextLook) {
+    const WorkingCase& c = GetParam();
+    for (const auto& [sym, scancode] : c.pressed) pushKey(sym, scancode);
     host_->pump(keys_);
     EXPECT_EQ(keyEventsInSdlQueue(), 0);
-    EXPECT_TRUE(keys_.empty());
-    // A wait that is over before it begins lets no time pass, so it gives the keys to the next.
-    host_->waitUntil(kStartUs, true, keys_);
-    EXPECT_TRUE(keys_.empty());
+    EXPECT_EQ(namesOf(keys_), c.taken);
     EXPECT_EQ(host_->nowUs(), kStartUs);
-    EXPECT_EQ(recording(), recordingHeader(kSeed) + "\n");
-    // The next wait takes them together at its first program microsecond, and runs on to its
-    // deadline, since it waits for no key.
+    EXPECT_EQ(recording(), recordingHeader(kSeed) + "\n" + c.recorded);
+    // The next wait finds nothing more to take.
     host_->waitUntil(kStartUs + 1, false, keys_);
-    EXPECT_EQ(namesOf(keys_), (std::vector<std::string>{"Left", "Enter"}));
-    EXPECT_EQ(host_->nowUs(), kStartUs + 1);
-    EXPECT_EQ(recording(),
-              recordingHeader(kSeed) + "\nwait " + formatMs(kStartUs) + "\nkey Left Enter\n");
+    EXPECT_TRUE(keys_.empty());
+    EXPECT_EQ(recording(), recordingHeader(kSeed) + "\n" + c.recorded);
 }
+
+// The four arrows four times over: one key more than the buffer holds.
+std::vector<std::pair<SDL_Keycode, SDL_Scancode>> sixteenArrows() {
+    std::vector<std::pair<SDL_Keycode, SDL_Scancode>> keys;
+    for (int round = 0; round < 4; ++round) {
+        keys.emplace_back(SDLK_UP, SDL_SCANCODE_UP);
+        keys.emplace_back(SDLK_DOWN, SDL_SCANCODE_DOWN);
+        keys.emplace_back(SDLK_LEFT, SDL_SCANCODE_LEFT);
+        keys.emplace_back(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    }
+    return keys;
+}
+std::vector<std::string> fifteenArrows() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 15; ++i)
+        names.push_back(std::vector<std::string>{"Up", "Down", "Left", "Right"}[i % 4]);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SdlHostWorking,
+    ::testing::Values(
+        WorkingCase{"One", {{SDLK_DOWN, SDL_SCANCODE_DOWN}}, {"Down"}, "wait 20\nkey Down\n"},
+        WorkingCase{"Two",
+                    {{SDLK_LEFT, SDL_SCANCODE_LEFT}, {SDLK_RETURN, SDL_SCANCODE_RETURN}},
+                    {"Left", "Enter"},
+                    "wait 20\nkey Left Enter\n"},
+        WorkingCase{"MoreThanTheBufferHolds", sixteenArrows(), fifteenArrows(),
+                    "wait 20\nkey Up Down Left Right Up Down Left Right Up Down Left Right Up "
+                    "Down Left\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SdlHostKeys, AKeyThatComesInAWaitForKeysIsTakenAtTheProgramTimeItCame) {
     constexpr auto kPressAfter = 60ms;
