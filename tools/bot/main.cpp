@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/shared/sim_script.h"
 #include "key_storm.h"
 #include "soak.h"
 
@@ -35,13 +37,16 @@ struct Command {
     std::string dir;
 };
 
-// False on a flag it does not know.
+// False on a flag it does not know, or a seed out of range.
 bool parseCommand(int argc, char** argv, Command& command) {
     command.what = argv[1];
     command.count = std::strtol(argv[2], nullptr, 10);
     for (int i = 3; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seed") == 0) {
-            command.seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+            // As every program of the game takes a seed: 0 to 4294967295, in decimal.
+            const std::optional<uint32_t> seed = morvex::parseSeed(argv[i + 1]);
+            if (!seed) return false;
+            command.seed = *seed;
         } else if (std::strcmp(argv[i], "--dir") == 0) {
             command.dir = argv[i + 1];
         } else {
