@@ -429,7 +429,7 @@ ScriptStream::~ScriptStream() {
     if (ownsFile_ && file_) std::fclose(file_);
 }
 
-ScriptStream::Read ScriptStream::readLine(ScriptProblem& problem) {
+ScriptStream::Read ScriptStream::readLine(size_t number, ScriptProblem& problem) {
     line_.clear();
     bool any = false;
     for (int c; (c = getc_unlocked(file_)) != EOF;) {
@@ -437,8 +437,7 @@ ScriptStream::Read ScriptStream::readLine(ScriptProblem& problem) {
         if (c == '\n') return Read::Line;
         // Room for a CR before the LF, which the parser takes away.
         if (line_.size() > kMaxLineBytes) {
-            problem = {checker_.lineCount() + 1,
-                       "a line of more than " + std::to_string(kMaxLineBytes) + " bytes"};
+            problem = {number, "a line of more than " + std::to_string(kMaxLineBytes) + " bytes"};
             return Read::Bad;
         }
         line_ += static_cast<char>(c);
@@ -452,7 +451,7 @@ ScriptStream::Read ScriptStream::readLine(ScriptProblem& problem) {
 
 bool ScriptStream::readStart(ScriptProblem& problem) {
     for (;;) {
-        const Read read = readLine(problem);
+        const Read read = readLine(checker_.lineCount() + 1, problem);
         if (read == Read::Bad) return false;
         if (read == Read::End) return true;
         SimCommand command;
@@ -484,7 +483,7 @@ bool ScriptStream::openFile(const std::string& path, ScriptProblem& problem) {
     ScriptChecker check;
     uint64_t bytes = 0;
     for (;;) {
-        const Read read = readLine(problem);
+        const Read read = readLine(check.lineCount() + 1, problem);
         if (read == Read::Bad) return false;
         if (read == Read::End) break;
         bytes += line_.size() + 1;
@@ -498,10 +497,7 @@ bool ScriptStream::openFile(const std::string& path, ScriptProblem& problem) {
             problem = {check.lineCount(), error};
             return false;
         }
-        // readLine numbers a line too long by the checker it reads for.
-        checker_ = check;
     }
-    checker_ = ScriptChecker{};
     if (std::fseek(file_, 0, SEEK_SET) != 0) {
         problem = {0, "cannot read " + path + ": " + std::strerror(errno)};
         return false;
@@ -521,7 +517,7 @@ bool ScriptStream::next(SimCommand& command, ScriptProblem& problem) {
         hasPending_ = false;
         return true;
     }
-    const Read read = readLine(problem);
+    const Read read = readLine(checker_.lineCount() + 1, problem);
     if (read != Read::Line) {
         if (read == Read::End) problem = {};
         return false;

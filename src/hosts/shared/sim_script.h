@@ -145,7 +145,8 @@ class ScriptStream {
 
   private:
     enum class Read { Line, End, Bad };
-    Read readLine(ScriptProblem& problem);
+    // Reads the next line into line_; a line too long is refused as line number.
+    Read readLine(size_t number, ScriptProblem& problem);
     // Reads the header, the carried files and the comments among them; the first other line is
     // kept for next.
     bool readStart(ScriptProblem& problem);
