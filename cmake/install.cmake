@@ -7,12 +7,47 @@ include(GNUInstallDirs)
 # told otherwise.
 set(MORVEX_INSTALL_BINDIR "games" CACHE STRING "Where under the prefix the game is installed")
 set(MORVEX_APP_ID "org.morvex.Morvex" CACHE STRING "The AppStream and desktop-entry id")
-# Where the project publishes itself; the package's metadata names these.
-set(MORVEX_HOMEPAGE_URL "https://morvex.example.org/" CACHE STRING "The game's home page")
-set(MORVEX_SCREENSHOT_URL "https://morvex.example.org/screenshot.png" CACHE STRING
-  "Where the AppStream screenshot (docs/screenshot.png) is published")
-set(MORVEX_MAINTAINER "The Morvex developers <developers@morvex.example.org>" CACHE STRING
-  "The Debian package's maintainer")
+# Where the project publishes itself, and who packages it. What is not given is left out of the
+# package's data rather than filled with a made-up address.
+set(MORVEX_HOMEPAGE_URL "" CACHE STRING "The game's home page, if it has one")
+set(MORVEX_SCREENSHOT_URL "" CACHE STRING
+  "Where the AppStream screenshot (docs/screenshot.png) is published, if it is")
+# The package's maintainer is whoever builds it unless told: Debian's DEBFULLNAME and DEBEMAIL,
+# as its own packaging tools take them, or else the name and address that git commits with.
+set(MORVEX_MAINTAINER "" CACHE STRING
+  "The Debian package's maintainer, Name <address>; by default the builder's, from DEBFULLNAME and DEBEMAIL or git")
+set(MORVEX_PACKAGE_MAINTAINER "${MORVEX_MAINTAINER}")
+if(MORVEX_PACKAGE_MAINTAINER STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(MORVEX_PACKAGE_MAINTAINER "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+endif()
+find_program(MORVEX_GIT git)
+if(MORVEX_PACKAGE_MAINTAINER STREQUAL "" AND MORVEX_GIT)
+  execute_process(COMMAND ${MORVEX_GIT} config user.name WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE builder_name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${MORVEX_GIT} config user.email WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE builder_address OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT builder_name STREQUAL "" AND NOT builder_address STREQUAL "")
+    set(MORVEX_PACKAGE_MAINTAINER "${builder_name} <${builder_address}>")
+  endif()
+endif()
+if(MORVEX_PACKAGE_MAINTAINER STREQUAL "")
+  message(STATUS "The Debian package names no maintainer's address: set DEBEMAIL (and DEBFULLNAME) "
+    "or -DMORVEX_MAINTAINER= for a package that lintian accepts")
+  set(MORVEX_PACKAGE_MAINTAINER "The Morvex developers")
+endif()
+set(MORVEX_METAINFO_SCREENSHOTS "")
+if(NOT MORVEX_SCREENSHOT_URL STREQUAL "")
+  string(CONCAT MORVEX_METAINFO_SCREENSHOTS "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>A game in progress</caption>\n"
+    "      <image>${MORVEX_SCREENSHOT_URL}</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
+set(MORVEX_METAINFO_URLS "")
+if(NOT MORVEX_HOMEPAGE_URL STREQUAL "")
+  set(MORVEX_METAINFO_URLS "  <url type=\"homepage\">${MORVEX_HOMEPAGE_URL}</url>\n")
+endif()
 
 set(MORVEX_DESKTOP_DIR ${CMAKE_BINARY_DIR}/generated/desktop)
 configure_file(${CMAKE_SOURCE_DIR}/desktop/metainfo.xml.in
@@ -35,8 +70,10 @@ add_custom_command(
 
 # Debian wants the manual pages and the changelog compressed, the same bytes on every build.
 find_program(MORVEX_GZIP gzip REQUIRED)
+# The changelog's entries are signed by the package's maintainer.
+configure_file(${CMAKE_SOURCE_DIR}/desktop/changelog.in ${MORVEX_DESKTOP_DIR}/changelog @ONLY)
 foreach(document ${MORVEX_MAN_PAGE} ${CMAKE_SOURCE_DIR}/desktop/morvex-sim.6
-    ${CMAKE_SOURCE_DIR}/desktop/changelog)
+    ${MORVEX_DESKTOP_DIR}/changelog)
   get_filename_component(name ${document} NAME)
   add_custom_command(
     OUTPUT ${MORVEX_DESKTOP_DIR}/${name}.gz
@@ -72,7 +109,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/desktop/copyright ${MORVEX_DESKTOP_DIR}/change
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "${MORVEX_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${MORVEX_PACKAGE_MAINTAINER}")
+if(NOT MORVEX_HOMEPAGE_URL STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MORVEX_HOMEPAGE_URL}")
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-blocks puzzle game in a 16-colour picture")
 set(CPACK_PACKAGE_DESCRIPTION
   "Pieces of three to five cells fall into a walled well; move and turn them
