@@ -64,6 +64,9 @@ class HostPolicy {
     // A keystroke that a delivered key gave the game, the one its repeats give again.
     void gave(const Keystroke& keystroke) { repeat_.gave(keystroke); }
     void keyUp(uint32_t key) { repeat_.keyUp(key); }
+    // Every key counts as let go, the program going on (a window that keeps running without the
+    // keyboard, a controller pulled out).
+    void releaseKeys() { repeat_.releaseAll(); }
     // Puts the repeats due by wallUs into keys.
     void deliverRepeats(int64_t wallUs, KeyQueue& keys);
 

@@ -35,7 +35,7 @@ constexpr int64_t kPumpLookIntervalUs = 2000;
 
 }  // namespace
 
-SdlHost::SdlHost(const DesktopSettings& settings) : repeat_(settings.keyRepeat) {
+SdlHost::SdlHost(const DesktopSettings& settings) : policy_(settings.keyRepeat) {
     SDL_SetMainReady();
     SDL_Init(0);
     audio_ = std::make_unique<SdlAudio>(clock_, settings.volumePercent);
@@ -89,18 +89,22 @@ void SdlHost::writeOutput(std::string_view text) {
 void SdlHost::deliver(KeyQueue& given, KeyQueue& keys) {
     while (!given.empty()) {
         const Keystroke k = given.pop();
-        repeat_.gave(k);
+        policy_.gave(k);
         keys.push(k);
     }
 }
 
 void SdlHost::keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys) {
-    if (key.keysym.scancode == SDL_SCANCODE_PAUSE) {
-        if (!key.repeat) holdUntilNextKey();
+    const HostKeyDown down = hostKeyDownOf(key);
+    const int64_t now = clock_.nowUs();
+    const KeyVerdict verdict = policy_.keyDown(down, now);
+    if (policy_.paused()) {
+        holdUntilNextKey(now);
         return;
     }
+    if (down.kind == HostKeyKind::Pause) return;
     benchlog::keyEvent(key.keysym.scancode);
-    ignoreText_ = !repeat_.keyDown(key.keysym.scancode, key.repeat != 0, clock_.nowUs());
+    ignoreText_ = verdict == KeyVerdict::Swallow;
     if (ignoreText_) return;
     KeyQueue given;
     if (keyboard_.keyDown(keyPressOf(key.keysym), given) == WindowRequest::ToggleFullScreen &&
@@ -112,17 +116,17 @@ void SdlHost::keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys) {
 void SdlHost::controllerKey(const ControllerKey& key, KeyQueue& keys) {
     switch (key.change) {
         case ControllerKey::Change::Down: {
-            repeat_.keyDown(key.key, false, clock_.nowUs());
+            policy_.keyDown({key.key, HostKeyKind::Ordinary, false}, clock_.nowUs());
             KeyQueue given;
             keyboard_.keyDown(KeyPress{key.named}, given);
             deliver(given, keys);
             break;
         }
         case ControllerKey::Change::Up:
-            repeat_.keyUp(key.key);
+            policy_.keyUp(key.key);
             break;
         case ControllerKey::Change::AllUp:
-            repeat_.releaseAll();
+            policy_.releaseKeys();
             break;
         case ControllerKey::Change::None:
             break;
@@ -135,14 +139,14 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
             throw ProgramExit{1};
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{1};
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeat_.releaseAll();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) policy_.releaseKeys();
             video_->handleWindowEvent(event.window);
             break;
         case SDL_KEYDOWN:
             keyDown(event.key, keys);
             break;
         case SDL_KEYUP:
-            repeat_.keyUp(event.key.keysym.scancode);
+            policy_.keyUp(event.key.keysym.scancode);
             break;
         case SDL_TEXTINPUT: {
             if (ignoreText_) {
@@ -161,13 +165,12 @@ void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
 }
 
 // The program stands where it is, its clock still and its speaker silent, and the window keeps
-// its picture, until a key is pressed: that key ends the pause and goes nowhere else. Keys that
-// press no key of their own (Shift, Ctrl, Alt, the locks) and repeats do not end it.
-void SdlHost::holdUntilNextKey() {
+// its picture, until the rules let a key end the pause: that key goes nowhere else. The hold
+// ends at the clock's reading when it began, the clock having stood still since.
+void SdlHost::holdUntilNextKey(int64_t heldAtUs) {
     clock_.freeze();
     audio_->setPaused(true);
     audio_->restIfSilent();
-    repeat_.releaseAll();
     struct Release {
         SdlHost& host;
         ~Release() {
@@ -185,17 +188,11 @@ void SdlHost::holdUntilNextKey() {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{1};
                 video_->handleWindowEvent(event.window);
                 break;
-            case SDL_KEYDOWN: {
-                const SDL_Keycode k = event.key.keysym.sym;
-                const bool modifier = k == SDLK_LSHIFT || k == SDLK_RSHIFT || k == SDLK_LCTRL ||
-                                      k == SDLK_RCTRL || k == SDLK_LALT || k == SDLK_RALT ||
-                                      k == SDLK_LGUI || k == SDLK_RGUI || k == SDLK_MODE ||
-                                      k == SDLK_CAPSLOCK || k == SDLK_NUMLOCKCLEAR ||
-                                      k == SDLK_SCROLLLOCK;
-                if (event.key.repeat || modifier) break;
+            case SDL_KEYDOWN:
+                (void)policy_.keyDown(hostKeyDownOf(event.key), heldAtUs);
+                if (policy_.paused()) break;
                 ignoreText_ = true;
                 return;
-            }
             default:
                 // A controller plugged in or out meanwhile is opened or closed; its buttons do
                 // not end the pause.
@@ -218,7 +215,7 @@ bool SdlHost::takeQueued(KeyQueue& keys) {
         any = true;
         handleEvent(event, keys);
     }
-    repeat_.deliverDue(clock_.nowUs(), keys);
+    policy_.deliverRepeats(clock_.nowUs(), keys);
     return any;
 }
 
@@ -226,11 +223,13 @@ bool SdlHost::takeQueued(KeyQueue& keys) {
 // the program waits asleep in the event queue. A key held meanwhile went up unseen.
 void SdlHost::standStillWhileHidden(KeyQueue& keys) {
     if (!video_->hidden()) return;
-    repeat_.releaseAll();
+    const int64_t hiddenAtUs = clock_.nowUs();
+    policy_.setHidden(true, hiddenAtUs);
     morvex::standStillWhileHidden(clock_, *audio_, *video_, [&](const SDL_Event& event) {
         handleEvent(event, keys);
         return true;
     });
+    policy_.setHidden(false, hiddenAtUs);
 }
 
 // Takes the window's events, SDL reading them when look says they are wanted, presents what is
@@ -304,7 +303,7 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
             timeline_.reach(programDeadlineUs);
             return;
         }
-        const int64_t dueUs = std::min(deadlineUs, repeat_.nextDueUs());
+        const int64_t dueUs = std::min(deadlineUs, policy_.wakeWallUs(HostPolicy::kNever));
         int64_t wakeUs = dueUs;
         if (video_->isOpen() && video_->presentFitsBefore(now, deadlineUs))
             wakeUs = std::min(wakeUs, video_->nextPresentUs());

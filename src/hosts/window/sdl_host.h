@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "hosts/shared/desktop_settings.h"
+#include "hosts/shared/host_policy.h"
 #include "hosts/shared/key_recorder.h"
-#include "hosts/shared/key_repeat.h"
 #include "hosts/shared/monotonic_clock.h"
 #include "hosts/shared/program_timeline.h"
 #include "hosts/window/sdl_controller.h"
@@ -59,7 +59,7 @@ class SdlHost : public Host {
     void takeArrived(int64_t atUs, KeyQueue& keys);
     void standStillWhileHidden(KeyQueue& keys);
     void serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look);
-    void holdUntilNextKey();
+    void holdUntilNextKey(int64_t heldAtUs);
 
     // The wall clock (still while hidden or paused) and the program's clock over it.
     MonotonicClock clock_;
@@ -74,7 +74,9 @@ class SdlHost : public Host {
     std::unique_ptr<SdlVideo> video_;
     std::unique_ptr<SdlController> controller_;
     PcKeyboard keyboard_;
-    KeyRepeat repeat_;
+    // The Pause key, the repeat and the holds. Its wall clock is clock_, which stands still
+    // while the program is held, so that it counts no time held of its own.
+    HostPolicy policy_;
     // The text that comes with an ignored key report (or with the key that ends a pause) is
     // ignored with it.
     bool ignoreText_ = false;

@@ -111,4 +111,28 @@ KeyPress keyPressOf(const SDL_Keysym& key) {
     return press;
 }
 
+HostKeyDown hostKeyDownOf(const SDL_KeyboardEvent& key) {
+    HostKeyDown down{key.keysym.scancode, HostKeyKind::Ordinary, key.repeat != 0};
+    switch (key.keysym.sym) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
+            down.kind = HostKeyKind::Modifier;
+            break;
+        default:
+            break;
+    }
+    if (key.keysym.scancode == SDL_SCANCODE_PAUSE) down.kind = HostKeyKind::Pause;
+    return down;
+}
+
 }  // namespace morvex
