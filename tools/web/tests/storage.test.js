@@ -75,3 +75,46 @@ test('the key file saved from the key-bindings screen holds the desktop\'s bytes
     assert.ok(desktop.includes(97), 'the runner did not take the new key');
     assert.deepEqual(stored, desktop);
 });
+
+// Plays the seed's game to its end in the page and enters name.
+async function playToTable(page, name) {
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    for (let i = 0; i < kDrops; ++i) {
+        await page.keyboard.press('ArrowDown');
+        await page.waitForTimeout(kDropMs);
+    }
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('x');
+    await page.waitForTimeout(800);
+    await page.keyboard.type(name);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+}
+
+function tableScript(name) {
+    const script = ['wait 300', 'key Enter', 'wait 300'];
+    for (let i = 0; i < kDrops; ++i) script.push('key Down', `wait ${kDropMs}`);
+    script.push('wait 1000', 'type x', 'wait 800', `type ${name}`, 'key Enter', 'wait 300');
+    return script;
+}
+
+test('two tabs opened together both keep their high scores, as two games one after the other on the desktop', async () => {
+    const context = await session.browser.newContext();
+    const first = await context.newPage();
+    await first.goto(`${session.url}?seed=${kSeed}`);
+    await web.waitForFirstPicture(first);
+    const second = await context.newPage();
+    await second.goto(`${session.url}?seed=${kSeed}`);
+    await web.waitForFirstPicture(second);
+    // Both loaded the same table; the first saves into it, then the second.
+    await playToTable(first, 'One');
+    await playToTable(second, 'Two');
+    const stored = (await web.storedFiles(second))['hiscores.mvx'];
+    await context.close();
+    const {dir} = web.runSim(kSeed, tableScript('One'));
+    web.runSim(kSeed, tableScript('Two'), dir);
+    const desktop = fs.readFileSync(path.join(dir, 'hiscores.mvx'));
+    assert.ok(desktop.includes('One') && desktop.includes('Two'), 'the runner did not keep both');
+    assert.equal(stored.toString('latin1'), desktop.toString('latin1'));
+});

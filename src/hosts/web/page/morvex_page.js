@@ -317,6 +317,7 @@ var MorvexPage = (function () {
     const storage = {
         database: null,
         refused: false,
+        release: null,
         open() {
             return new Promise((resolve, reject) => {
                 const request = indexedDB.open(kDatabase, 1);
@@ -364,6 +365,35 @@ var MorvexPage = (function () {
                 notices.say('storage', 'This browser keeps nothing for this page: you can play, ' +
                             'but your high scores and keys will not be kept.');
             }
+        },
+        read(name) {
+            return new Promise((resolve, reject) => {
+                const request = this.database.transaction(kStore, 'readonly').objectStore(kStore).get(name);
+                request.onsuccess = () => resolve(request.result === undefined ? null : new Uint8Array(request.result));
+                request.onerror = () => reject(request.error);
+            });
+        },
+        // A save is about to read the file it will add to: under the lock that every tab of the
+        // game takes for it, the file becomes what the storage holds now, which another tab may
+        // have saved since this one loaded it.
+        async lockAndRefresh(path) {
+            if (!this.database) return;
+            if (navigator.locks) {
+                await new Promise((acquired) => navigator.locks.request('morvex-files', () => new Promise((release) => {
+                    this.release = release;
+                    acquired();
+                })));
+            }
+            try {
+                const bytes = await this.read(path.slice(path.lastIndexOf('/') + 1));
+                if (bytes) FS.writeFile(path, bytes);
+            } catch (e) {
+                // The file as this tab has it: a storage that fails now fails the save itself.
+            }
+        },
+        unlock() {
+            if (this.release) this.release();
+            this.release = null;
         },
         // 0 once the file is stored, 1 when the storage is full, 2 when it failed otherwise.
         async store(path) {
