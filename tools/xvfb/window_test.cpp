@@ -133,25 +133,35 @@ std::pair<int, int> pieceCorner(const WindowPicture& p) {
     return {left, top};
 }
 
-// The Pause key holds the whole program: for three seconds nothing falls or changes, the key that
-// ends the pause moves nothing, and then the game goes on.
-TEST_F(GameWindow, ThePauseKeyHoldsTheGameUntilTheNextKeyWhichItSwallows) {
+// The Pause key, or F12 in its stead, holds the whole program: for three seconds nothing falls or
+// changes while the title says so, the key that ends the pause moves nothing, and then the game
+// goes on under its own title.
+class PauseKeys : public GameWindow, public ::testing::WithParamInterface<const char*> {
+  protected:
+    std::string title() { return onWindow("getwindowname").output; }
+};
+
+TEST_P(PauseKeys, HoldTheGameUntilTheNextKeyWhichTheyAndItSwallow) {
     XClient x(server_->display());
     ASSERT_TRUE(x.connected());
     key("Return");
     std::this_thread::sleep_for(1s);
-    key("Pause");
+    EXPECT_EQ(title(), "Morvex\n");
+    key(GetParam());
     std::this_thread::sleep_for(200ms);
     WindowPicture before, during, after, later;
     ASSERT_TRUE(x.capture(window_, before));
+    EXPECT_EQ(title(), "Morvex (paused)\n");
     // At level 0 the piece falls a row every 800 ms.
     std::this_thread::sleep_for(3s);
     key("shift");  // no key of its own: the pause goes on
     ASSERT_TRUE(x.capture(window_, during));
     EXPECT_TRUE(during.rgb == before.rgb) << "the picture changed during the pause";
+    EXPECT_EQ(title(), "Morvex (paused)\n");
     key("Left");
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(x.capture(window_, after));
+    EXPECT_EQ(title(), "Morvex\n");
     const auto [left, top] = pieceCorner(before);
     ASSERT_GE(left, 0) << "no piece in the well";
     EXPECT_EQ(pieceCorner(after).first, left) << "the key that ended the pause moved the piece";
@@ -163,6 +173,8 @@ TEST_F(GameWindow, ThePauseKeyHoldsTheGameUntilTheNextKeyWhichItSwallows) {
     EXPECT_GT(pieceCorner(later).second, pieceCorner(after).second) << "the game did not go on";
     EXPECT_TRUE(game_->running());
 }
+
+INSTANTIATE_TEST_SUITE_P(GameWindow, PauseKeys, ::testing::Values("Pause", "F12"));
 
 TEST(GameWithoutDisplay, SaysGraphicsNotInitialisedAndEndsWithStatus1) {
     TempDir gameDir, outputDir;

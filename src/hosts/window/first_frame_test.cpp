@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/window/sdl_host.h"
 #include "platform/palette.h"
 #include "platform/screen_services.h"
-#include "hosts/window/sdl_host.h"
 #include "xvfb/window_picture.h"
 #include "xvfb/xvfb_session.h"
 // Last: they bring in Xlib.

@@ -26,7 +26,6 @@ NamedKey keyOfButton(uint8_t button) {
             return NamedKey::Right;
         case SDL_CONTROLLER_BUTTON_A:
         case SDL_CONTROLLER_BUTTON_Y:
-        case SDL_CONTROLLER_BUTTON_START:
             return NamedKey::Enter;
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_X:
@@ -91,10 +90,11 @@ ControllerKey SdlController::handleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const NamedKey named = keyOfButton(event.cbutton.button);
-            if (named == NamedKey::None) return {};
+            const bool pause = event.cbutton.button == SDL_CONTROLLER_BUTTON_START;
+            if (named == NamedKey::None && !pause) return {};
             const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
             return {down ? ControllerKey::Change::Down : ControllerKey::Change::Up,
-                    kControllerKeyBase + event.cbutton.button, named};
+                    kControllerKeyBase + event.cbutton.button, named, pause};
         }
         case SDL_CONTROLLERAXISMOTION:
             return stickMoved(event.caxis.which, event.caxis.axis, event.caxis.value);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Game controllers, plugged in and out while the game runs: the pad and the left stick stand
-// for the arrow keys, the face buttons for Enter and Space, Start for Enter and Back for Esc.
+// for the arrow keys, the face buttons for Enter and Space, Back for Esc, and Start for the
+// Pause key, as a player of a pad expects.
 // Each controller event becomes a key going down or up, which the host treats like the
 // keyboard's, so every screen answers a controller as it answers the keys.
 #pragma once
@@ -21,6 +22,8 @@ struct ControllerKey {
     Change change = Change::None;
     uint32_t key = 0;  // which key, for its repeat
     NamedKey named = NamedKey::None;
+    // The button stands for the Pause key.
+    bool pause = false;
 };
 
 class SdlController {

@@ -38,7 +38,8 @@ class VirtualPad : public ::testing::Test {
     }
 
     // Runs the pending events through the controller and the PC keyboard: "0 72" for an extended
-    // key, the code for a plain one; "up" for a key let go, "all up" when the pad went.
+    // key, the code for a plain one; "pause" for the Pause key, "up" for a key let go, "all up"
+    // when the pad went.
     std::string drain() {
         SDL_JoystickUpdate();
         std::string out;
@@ -54,6 +55,7 @@ class VirtualPad : public ::testing::Test {
                 const Keystroke k = keys.pop();
                 said += k.extended ? "0 " + std::to_string(k.scanCode) : std::to_string(k.code);
             }
+            if (key.change == ControllerKey::Change::Down && key.pause) said = "pause";
             if (key.change == ControllerKey::Change::Up) said = "up";
             if (key.change == ControllerKey::Change::AllUp) said = "all up";
             if (!said.empty()) out += (out.empty() ? "" : ", ") + said;
@@ -92,7 +94,7 @@ TEST_F(VirtualPad, ButtonsGiveTheKeysTheyStandFor) {
         {SDL_CONTROLLER_BUTTON_Y, "13; up"},
         {SDL_CONTROLLER_BUTTON_B, "32; up"},
         {SDL_CONTROLLER_BUTTON_X, "32; up"},
-        {SDL_CONTROLLER_BUTTON_START, "13; up"},
+        {SDL_CONTROLLER_BUTTON_START, "pause; up"},
         {SDL_CONTROLLER_BUTTON_BACK, "27; up"},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "; "},
     };

@@ -13,6 +13,7 @@
 #include "hosts/window/sdl_audio.h"
 #include "hosts/window/sdl_keys.h"
 #include "hosts/window/sdl_video.h"
+#include "hosts/window/window_titles.h"
 #include "platform/program_exit.h"
 
 namespace morvex {
@@ -116,7 +117,13 @@ void SdlHost::keyDown(const SDL_KeyboardEvent& key, KeyQueue& keys) {
 void SdlHost::controllerKey(const ControllerKey& key, KeyQueue& keys) {
     switch (key.change) {
         case ControllerKey::Change::Down: {
-            policy_.keyDown({key.key, HostKeyKind::Ordinary, false}, clock_.nowUs());
+            const int64_t now = clock_.nowUs();
+            policy_.keyDown(
+                {key.key, key.pause ? HostKeyKind::Pause : HostKeyKind::Ordinary, false}, now);
+            if (policy_.paused()) {
+                holdUntilNextKey(now);
+                break;
+            }
             KeyQueue given;
             keyboard_.keyDown(KeyPress{key.named}, given);
             deliver(given, keys);
@@ -171,9 +178,11 @@ void SdlHost::holdUntilNextKey(int64_t heldAtUs) {
     clock_.freeze();
     audio_->setPaused(true);
     audio_->restIfSilent();
+    video_->setTitle(kPausedTitle);
     struct Release {
         SdlHost& host;
         ~Release() {
+            host.video_->setTitle(kWindowTitle);
             host.audio_->setPaused(false);
             host.clock_.thaw();
         }
@@ -193,11 +202,15 @@ void SdlHost::holdUntilNextKey(int64_t heldAtUs) {
                 if (policy_.paused()) break;
                 ignoreText_ = true;
                 return;
-            default:
-                // A controller plugged in or out meanwhile is opened or closed; its buttons do
-                // not end the pause.
-                (void)controller_->handleEvent(event);
+            default: {
+                // A controller plugged in or out meanwhile is opened or closed; its buttons end
+                // the pause as keys do.
+                const ControllerKey key = controller_->handleEvent(event);
+                if (key.change != ControllerKey::Change::Down) break;
+                (void)policy_.keyDown({key.key, HostKeyKind::Ordinary, false}, heldAtUs);
+                if (!policy_.paused()) return;
                 break;
+            }
         }
     }
 }

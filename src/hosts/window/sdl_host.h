@@ -3,6 +3,7 @@
 // controllers, the speaker and a monotonic clock. Closing the window ends the program as Ctrl-Q
 // does; while the window is hidden or minimised the whole program stands still, silent, and the
 // Pause key holds it so, as the PC's did, until the next key press, which the program never sees.
+// F12 and a pad's Start stand in for the Pause key, and the title says the game is paused.
 #pragma once
 #include <memory>
 #include <optional>

@@ -131,7 +131,10 @@ HostKeyDown hostKeyDownOf(const SDL_KeyboardEvent& key) {
         default:
             break;
     }
-    if (key.keysym.scancode == SDL_SCANCODE_PAUSE) down.kind = HostKeyKind::Pause;
+    // F12, which the game gives no meaning, stands in for the Pause key that many keyboards
+    // lack.
+    if (key.keysym.scancode == SDL_SCANCODE_PAUSE || key.keysym.scancode == SDL_SCANCODE_F12)
+        down.kind = HostKeyKind::Pause;
     return down;
 }
 

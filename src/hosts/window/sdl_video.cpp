@@ -10,6 +10,7 @@
 #include "hosts/shared/bench_log.h"
 #include "hosts/shared/quiet_standard_error.h"
 #include "hosts/window/window_icon.h"
+#include "hosts/window/window_titles.h"
 #include "platform/palette.h"
 
 namespace morvex {
@@ -135,7 +136,7 @@ bool SdlVideo::open(std::string& reason) {
         return false;
     }
     const SDL_Point size = defaultWindowSize();
-    window_ = SDL_CreateWindow("Morvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                size.y, SDL_WINDOW_RESIZABLE);
     if (!window_) {
         reason = SDL_GetError();

@@ -10,12 +10,12 @@
 
 #include "app/program.h"
 #include "hosts/headless/sim_runner.h"
-#include "platform/memory_files.h"
-#include "hosts/window/hidden_window.h"
 #include "hosts/shared/monotonic_clock.h"
+#include "hosts/shared/whole_file.h"
+#include "hosts/window/hidden_window.h"
 #include "hosts/window/sdl_audio.h"
 #include "hosts/window/sdl_video.h"
-#include "hosts/shared/whole_file.h"
+#include "platform/memory_files.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"
 

@@ -9,11 +9,9 @@
 
 #include "hosts/shared/desktop_settings.h"
 #include "hosts/shared/sim_script.h"
+#include "hosts/window/window_titles.h"
 
 namespace morvex {
-
-// The window's title once the recording has been shown to its end.
-inline constexpr const char* kReplayEndedTitle = "Morvex (replay ended)";
 
 // Shows script, a recording read whole, with seed, starting from the files in directory.
 // Returns the exit status: 0 when the replay ended, 1 when no window could be opened.
