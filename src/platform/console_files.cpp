@@ -4,6 +4,7 @@
 #include "platform/console_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,7 @@ ConsoleFiles::ConsoleFiles(Host& host, std::string directory, SystemCalls* calls
 
 ConsoleFiles::~ConsoleFiles() {
     if (fd_ >= 0) calls_.close(fd_);
+    unlockFile();
 }
 
 std::string ConsoleFiles::pathOf(std::string_view name) const {
@@ -101,7 +103,9 @@ void ConsoleFiles::fatalFileError(int errorNumber, uint16_t site) {
 bool ConsoleFiles::fileExists(std::string_view name) {
     // Without O_NONBLOCK a named pipe would hold the existence test until some writer came.
     const int fd = calls_.open(pathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) return false;
+    // Only ENOENT says that no file is there. A file that cannot be opened (no read access, say)
+    // is there all the same, and must not be created anew over the player's table.
+    if (fd < 0) return errno != ENOENT;
     struct stat st {};
     const bool isFile = calls_.fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     calls_.close(fd);
@@ -246,6 +250,37 @@ void ConsoleFiles::closeFile() {
     if (const auto failure = writer_.commit()) failWrite(*failure);
     if (const int stored = host_.storeFile(writePath_))
         fatalFileError(errorNumberOf(stored, true), kSiteStore);
+}
+
+void ConsoleFiles::lockFile(std::string_view name) {
+    unlockFile();
+    const std::string path = pathOf(name);
+    // A save that replaces the file renames a new one over the one locked here while we wait
+    // for it: the lock is then taken again on the file that the name now holds. Each new try
+    // follows another game's save; only a name that changes without end stops them.
+    constexpr int kAttempts = 1000;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int fd = calls_.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+        if (fd < 0) return;
+        struct stat locked {
+        }, named{};
+        if (calls_.fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) ||
+            calls_.flock(fd, LOCK_EX) != 0) {
+            calls_.close(fd);
+            return;
+        }
+        if (calls_.fstatat(AT_FDCWD, path.c_str(), &named, 0) == 0 &&
+            named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+            lockFd_ = fd;
+            return;
+        }
+        calls_.close(fd);
+    }
+}
+
+void ConsoleFiles::unlockFile() {
+    if (lockFd_ >= 0) calls_.close(lockFd_);
+    lockFd_ = -1;
 }
 
 }  // namespace morvex

@@ -35,6 +35,8 @@ class ConsoleFiles {
     ConsoleFiles(const ConsoleFiles&) = delete;
     ConsoleFiles& operator=(const ConsoleFiles&) = delete;
 
+    // False only when there is no such file (or it is a directory): a file that is there but
+    // cannot be read is there, and its opening for reading fails.
     bool fileExists(std::string_view name);
     void openForReading(std::string_view name);
     void createFile(std::string_view name);
@@ -46,6 +48,11 @@ class ConsoleFiles {
     void writeNumber(int32_t n);
     void writeLineEnd();
     void closeFile();
+    // Takes the lock that every save of the named file takes, waiting for a save that holds it,
+    // and keeps it until unlockFile: what is read and written in between is what no other game
+    // changes meanwhile. An absent file, or one on a system without locks, is not locked.
+    void lockFile(std::string_view name);
+    void unlockFile();
 
     // Prints "Runtime error NNN at SSSS:OOOO." and ends the program with status NNN.
     [[noreturn]] void fatalFileError(int errorNumber, uint16_t site);
@@ -66,7 +73,8 @@ class ConsoleFiles {
 
     enum class FileMode : uint8_t { None, Reading, Writing };
     FileMode mode_ = FileMode::None;
-    int fd_ = -1;  // the file being read
+    int fd_ = -1;      // the file being read
+    int lockFd_ = -1;  // the file locked
     FileWriter writer_{calls_};
     std::string writePath_;  // the file being written
     std::vector<uint8_t> readBuffer_;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_services.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/console_services.h"
 #include "platform/program_exit.h"
 #include "testing/faulty_system_calls.h"
 #include "testing/read_file.h"
@@ -140,10 +140,11 @@ TEST_F(Files, OpeningAMissingFileStopsWithError2) {
     EXPECT_EQ(host.output(), "Runtime error 002 at 0001:0110.\r\n");
 }
 
-// Every step of a save failing leaves the old file byte for byte and no temporary file.
+// Every step of a save failing leaves the old file byte for byte and no temporary file. A full
+// disk stays full when the save tries again in place.
 struct FaultCase {
     FileStep step;
-    int occurrence;
+    int times;
     int errnoValue;
     int status;
 };
@@ -151,13 +152,13 @@ struct FaultCase {
 TEST_F(Files, AFailedSaveKeepsThePreviousFile) {
     const FaultCase cases[] = {
         {FileStep::Create, 1, EACCES, 5},  {FileStep::Create, 1, EROFS, 5},
-        {FileStep::Write, 1, ENOSPC, 101}, {FileStep::Write, 3, ENOSPC, 101},
+        {FileStep::Write, 0, ENOSPC, 101}, {FileStep::Write, 1, EIO, 101},
         {FileStep::Flush, 1, ENOSPC, 101}, {FileStep::Close, 1, EIO, 101},
-        {FileStep::Rename, 1, EACCES, 5},
+        {FileStep::Rename, 1, EIO, 101},   {FileStep::Rename, 1, EROFS, 5},
     };
     for (const FaultCase& c : cases) {
         dir.write("keep", "old contents");
-        calls.inject(FileFault{c.step, c.occurrence, c.errnoValue});
+        calls.inject(FileFault{c.step, 1, c.errnoValue, c.times});
         const int status = exitStatusOf([&] {
             console.createFile("keep");
             console.writeText("new");
@@ -206,10 +207,11 @@ TEST_F(Files, AnEndlessFileReadsAsEndingAfterSixteenMegabytes) {
 }
 
 TEST_F(Files, AFullDiskEndsWith101AndTheMessage) {
-    calls.inject(FileFault{FileStep::Write, 1, ENOSPC});
+    calls.inject(FileFault{FileStep::Write, 1, ENOSPC, 0});
     EXPECT_EQ(exitStatusOf([&] {
                   console.createFile("f");
                   console.writeChar('x');
+                  console.closeFile();
               }),
               101);
     EXPECT_EQ(host.output(), "Runtime error 101 at 0001:0234.\r\n");
@@ -262,7 +264,7 @@ TEST_F(StoredFiles, TheHostStoresEachCompletedSaveOnce) {
 
 TEST_F(StoredFiles, ASaveThatFailsBeforeItIsWholeIsNotStored) {
     for (const FileStep step : {FileStep::Write, FileStep::Flush, FileStep::Rename}) {
-        calls.inject(FileFault{step, 1, ENOSPC});
+        calls.inject(FileFault{step, 1, ENOSPC, 0});
         EXPECT_EQ(save("a", "one"), 101) << nameOf(step);
     }
     EXPECT_TRUE(host.stored.empty());

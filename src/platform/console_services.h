@@ -57,6 +57,8 @@ class ConsoleServices {
     void writeNumber(int32_t n) { files_.writeNumber(n); }
     void writeLineEnd() { files_.writeLineEnd(); }
     void closeFile() { files_.closeFile(); }
+    void lockFile(std::string_view name) { files_.lockFile(name); }
+    void unlockFile() { files_.unlockFile(); }
     [[noreturn]] void fatalFileError(int errorNumber, uint16_t site) {
         files_.fatalFileError(errorNumber, site);
     }

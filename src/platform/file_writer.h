@@ -1,10 +1,11 @@
-// SPDX-License-Identifier: GPL-2.0-or-later
 // One file being written, as safely as the file system allows. It is opened as an open for
 // writing in place would open it (created when absent, through a link, with the kernel's checks),
-// so it succeeds or fails exactly as that would. A regular file with one name is then written to
-// a new file beside it, with its mode and owner, which replaces it only when all is written and
-// flushed; anything else (a device, a pipe, a file with several names), or a file beside which no
-// new one can be made, is written in place.
+// so it succeeds or fails exactly as that would. What is written is kept until the commit. A
+// regular file with one name is then written to a new file beside it, which replaces it only when
+// all is written and flushed, if the new file carries the old one's owner, group, mode and
+// extended attributes; anything else (a device, a pipe, a file with several names, another's
+// file), or a file whose new one cannot be made, filled or renamed, is written in place: the
+// whole content at once over the old, then cut to its length and flushed.
 #pragma once
 #include <sys/stat.h>
 
@@ -33,21 +34,28 @@ class FileWriter {
     // Each step that fails abandons the file: the new file is removed, the old one stays.
     std::optional<WriteFailure> open(const std::string& path);
     std::optional<WriteFailure> write(const char* data, size_t size);
-    // Flushes and closes; a replacement is then renamed over the old file and the directory
-    // flushed, so the new contents survive a crash.
+    // Writes what was written, flushed; a replacement is renamed over the old file and the
+    // directory flushed, so the new contents survive a crash.
     std::optional<WriteFailure> commit();
     void abandon();
 
     bool isOpen() const { return targetFd_ >= 0; }
-    bool replacing() const { return newFd_ >= 0; }
 
     // The name of a new file of ours beside `base`, or of one an earlier run left behind.
     static bool isNewFileName(const std::string& name, const std::string& base);
 
   private:
-    bool prepareReplacement(const struct stat& target);
+    enum class Outcome : uint8_t { Replaced, InPlace, Failed };
+
+    Outcome replace(const struct stat& target, WriteFailure& failure);
+    bool createNewFile();
+    bool carriesTheOldFile(const struct stat& target);
+    bool sameAttributes();
+    void dropNewFile();
     bool findDirectory(const struct stat& target);
     void removeLeftovers();
+    std::optional<WriteFailure> writeInPlace(bool regular);
+    std::optional<WriteFailure> writeAllAt(int fd, bool positioned);
     WriteFailure fail(WriteStep step, int errnoValue);
 
     SystemCalls& calls_;
@@ -56,7 +64,11 @@ class FileWriter {
     int directoryFd_ = -1;
     std::string baseName_;
     int newFd_ = -1;
+    // A second descriptor of the new file that keeps it locked until it is renamed, so that the
+    // clean-up of another save never takes it for a leftover.
+    int newLockFd_ = -1;
     std::string newName_;
+    std::string content_;
 };
 
 }  // namespace morvex

@@ -10,17 +10,20 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/console_services.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/console_services.h"
 #include "platform/program_exit.h"
 #include "testing/child_process_as.h"
 #include "testing/faulty_system_calls.h"
@@ -235,7 +238,7 @@ TEST(SaveSteps, CreateExclusivelyGiveTheModeFlushRenameAndFlushTheDirectory) {
     FaultySystemCalls calls;
     ASSERT_EQ(save(dir.path(), kName, &calls), 0);
     const std::vector<std::string> expected = {
-        "create", "new file exclusive", "mode 416", "write", "write", "flush", "close",
+        "create", "new file exclusive", "mode 416", "write", "flush", "close",
         "rename", "flush directory",    "close"};
     EXPECT_EQ(calls.log(), expected);
     EXPECT_EQ(dir.read(kName), kNew);
@@ -319,6 +322,285 @@ TEST(Leftovers, ARunKilledAtAnyStepLeavesAWholeFileAndTheNextSaveCleansUp) {
         ASSERT_EQ(save(path, kName), 0);
         EXPECT_EQ(dir.names(), std::vector<std::string>{kName});
     }
+}
+
+}  // namespace
+}  // namespace morvex
+
+namespace morvex {
+namespace {
+
+// A file written in place: the whole content in one call over the old, then cut to its length
+// and flushed. The file is never emptied first, so a run killed before the write leaves the old
+// file whole, and one killed after it the new.
+TEST(InPlace, OneWriteOverTheOldThenCutToLengthAndFlushed) {
+    TempDir dir;
+    dir.write(kName, "old and longer than the new");
+    // A second name keeps the file from being replaced.
+    fs::create_hard_link(dir.file(kName), dir.file("other name"));
+    FaultySystemCalls calls;
+    ASSERT_EQ(save(dir.path(), kName, &calls), 0);
+    EXPECT_EQ(calls.log(), (std::vector<std::string>{"create", "write", "flush", "close"}));
+    EXPECT_EQ(dir.read(kName), kNew);
+    EXPECT_EQ(dir.read("other name"), kNew);
+}
+
+TEST(InPlace, ARunKilledAtTheWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    dir.write(kName, "old");
+    fs::create_hard_link(dir.file(kName), dir.file("other name"));
+    const std::string path = dir.path();
+    const int status = testing::inChildProcess(User::AsTheTests, [&] {
+        FaultySystemCalls calls;
+        calls.inject(FileFault{FileStep::Write, 1, 0});
+        calls.killAtFault();
+        return save(path, kName, &calls);
+    });
+    EXPECT_EQ(status, 1000 + SIGKILL);
+    EXPECT_EQ(dir.read(kName), "old");
+}
+
+// Where the new file cannot go over the old one, the save writes the old one in place: the
+// rename refused by a file bind-mounted on its own (EBUSY), by a file system that renames
+// nothing over a file (EXDEV, EPERM, EACCES, ENOTSUP, EINVAL), by a sticky directory (EPERM);
+// or no room to write a second copy (ENOSPC, EDQUOT). Any other failure stops the save.
+TEST(Fallback, ARefusedRenameOrAFullDiskWritesInPlaceAndOtherFaultsStop) {
+    const struct {
+        FileStep step;
+        int errnoValue;
+        int status;  // 0: written in place
+    } cases[] = {
+        {FileStep::Rename, EBUSY, 0},
+        {FileStep::Rename, EXDEV, 0},
+        {FileStep::Rename, EPERM, 0},
+        {FileStep::Rename, EACCES, 0},
+        {FileStep::Rename, ENOTSUP, 0},
+        {FileStep::Rename, EINVAL, 0},
+        {FileStep::Write, ENOSPC, 0},
+        {FileStep::Write, EDQUOT, 0},
+        {FileStep::Rename, EIO, kErrorDiskWrite},
+        {FileStep::Rename, ENOENT, kErrorFileNotFound},
+        {FileStep::Rename, EROFS, kErrorAccessDenied},
+        {FileStep::Write, EIO, kErrorDiskWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(testing::nameOf(c.step)) + " " + std::strerror(c.errnoValue));
+        TempDir dir;
+        dir.write(kName, "old but longer");
+        const ino_t inode = statOf(dir.file(kName)).st_ino;
+        FaultySystemCalls calls;
+        calls.inject(FileFault{c.step, 1, c.errnoValue});
+        EXPECT_EQ(save(dir.path(), kName, &calls), c.status);
+        EXPECT_EQ(dir.read(kName), c.status == 0 ? kNew : "old but longer");
+        EXPECT_EQ(statOf(dir.file(kName)).st_ino, inode);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{kName});
+    }
+}
+
+// A replacement that would take the file over from its owner, or lose its ACL or extended
+// attributes, is not made: the file is written in place and keeps them. Where the owner and
+// group can be given to the new file, they are.
+TEST(Fallback, AFileTheNewOneCannotCarryIsWrittenInPlace) {
+    const uid_t otherUid = 4242;
+    const gid_t otherGid = 4343;
+    const struct {
+        const char* name;
+        std::function<void(FaultySystemCalls&)> seam;
+        bool replaced;
+    } cases[] = {
+        {"the saver's own file", [](FaultySystemCalls&) {}, true},
+        {"another's file, given to him",
+         [&](FaultySystemCalls& c) { c.seemOwnedBy(otherUid, otherGid); }, true},
+        {"another's file, with the change of owner refused",
+         [&](FaultySystemCalls& c) {
+             c.seemOwnedBy(otherUid, ::getegid());
+             c.refuseOwnerChanges(EPERM);
+         },
+         false},
+        {"a file of another group, with the change of group refused",
+         [&](FaultySystemCalls& c) {
+             c.seemOwnedBy(::geteuid(), otherGid);
+             c.refuseOwnerChanges(EPERM);
+         },
+         false},
+        {"a file with an ACL",
+         [](FaultySystemCalls& c) {
+             c.seemToCarry({{"system.posix_acl_access", std::string("\x02\0\0\0", 4)}});
+         },
+         false},
+        {"a file with an extended attribute",
+         [](FaultySystemCalls& c) {
+             c.seemToCarry({{"user.note", "kept"}});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write(kName, "old");
+        ::chmod(dir.file(kName).c_str(), 0640);
+        const ino_t inode = statOf(dir.file(kName)).st_ino;
+        FaultySystemCalls calls;
+        c.seam(calls);
+        ASSERT_EQ(save(dir.path(), kName, &calls), 0);
+        EXPECT_EQ(dir.read(kName), kNew);
+        EXPECT_EQ(statOf(dir.file(kName)).st_ino != inode, c.replaced);
+        EXPECT_EQ(statOf(dir.file(kName)).st_mode & 07777, 0640u);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{kName});
+    }
+}
+
+// The owner and group of a replaced file as the saver gave them: root can give the new file
+// any owner, so these are the real calls' result.
+TEST(Fallback, AReplacementCarriesTheOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+    TempDir dir;
+    dir.write(kName, "old");
+    ASSERT_EQ(::chown(dir.file(kName).c_str(), 4242, 4343), 0);
+    const ino_t inode = statOf(dir.file(kName)).st_ino;
+    ASSERT_EQ(save(dir.path(), kName), 0);
+    const struct stat after = statOf(dir.file(kName));
+    EXPECT_NE(after.st_ino, inode);
+    EXPECT_EQ(after.st_uid, 4242u);
+    EXPECT_EQ(after.st_gid, 4343u);
+}
+
+// The real thing: another user's table that the saver may write (0666, in a directory that the
+// saver may write, sticky or not) is written in place and stays that user's, with its extended
+// attribute. Root sets it up; the save runs as an unprivileged user.
+TEST(Fallback, AnotherUsersWritableTableIsWrittenInPlaceAndStaysHis) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a table of another user takes root to set up";
+    const struct {
+        mode_t directoryMode;
+        bool attribute;
+    } cases[] = {{0777, false}, {01777, false}, {0777, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.directoryMode) + (c.attribute ? " with an attribute" : ""));
+        TempDir dir;
+        own(dir.path(), 0, 0, c.directoryMode);
+        dir.write(kName, "old");
+        own(dir.file(kName), 4242, 4343, 0666);
+        if (c.attribute) {
+            ASSERT_EQ(::setxattr(dir.file(kName).c_str(), "user.note", "his", 3, 0), 0)
+                << std::strerror(errno);
+        }
+        const ino_t inode = statOf(dir.file(kName)).st_ino;
+        const std::string path = dir.path();
+        EXPECT_EQ(testing::inChildProcess(User::Unprivileged, [&] { return save(path, kName); }),
+                  0);
+        const struct stat after = statOf(dir.file(kName));
+        EXPECT_EQ(dir.read(kName), kNew);
+        EXPECT_EQ(after.st_ino, inode);
+        EXPECT_EQ(after.st_uid, 4242u);
+        EXPECT_EQ(after.st_gid, 4343u);
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        if (c.attribute) {
+            char value[8] = {};
+            EXPECT_EQ(::getxattr(dir.file(kName).c_str(), "user.note", value, sizeof value), 3);
+        }
+        EXPECT_EQ(sortedNames(dir), std::vector<std::string>{kName});
+    }
+}
+
+// An extended attribute on a file of the saver's own (ext4, xfs, tmpfs keep user attributes):
+// replacing the file would drop it, so the file is written in place.
+TEST(Fallback, AnExtendedAttributeIsKeptByWritingInPlace) {
+    TempDir dir;
+    dir.write(kName, "old");
+    ASSERT_EQ(::setxattr(dir.file(kName).c_str(), "user.note", "kept", 4, 0), 0)
+        << "the test directory's file system keeps no user attributes: " << std::strerror(errno);
+    const ino_t inode = statOf(dir.file(kName)).st_ino;
+    ASSERT_EQ(save(dir.path(), kName), 0);
+    EXPECT_EQ(statOf(dir.file(kName)).st_ino, inode);
+    char value[8] = {};
+    EXPECT_EQ(::getxattr(dir.file(kName).c_str(), "user.note", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
+}
+
+// The directory the new file goes in is the one that holds the file: where the file's path, as
+// the system gives it, leads to another file of the same name, that one is not replaced and the
+// file is written in place.
+TEST(Leftovers, TheNewFileGoesOnlyWhereTheFileIs) {
+    TempDir dir, elsewhere;
+    dir.write(kName, "old");
+    elsewhere.write(kName, "someone else's");
+    const ino_t inode = statOf(dir.file(kName)).st_ino;
+    FaultySystemCalls calls;
+    calls.seemAt(elsewhere.file(kName));
+    ASSERT_EQ(save(dir.path(), kName, &calls), 0);
+    EXPECT_EQ(dir.read(kName), kNew);
+    EXPECT_EQ(statOf(dir.file(kName)).st_ino, inode);
+    EXPECT_EQ(elsewhere.read(kName), "someone else's");
+    EXPECT_EQ(elsewhere.names(), std::vector<std::string>{kName});
+}
+
+// A leftover that is not the saver's own (another user's save of a shared table) stays.
+TEST(Leftovers, AnotherUsersLeftoverStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user takes root to set up";
+    TempDir dir;
+    dir.write(kName, "old");
+    const std::string theirs = ".hiscores.mvx.0123456789abcdef.new";
+    const std::string ours = ".hiscores.mvx.fedcba9876543210.new";
+    dir.write(theirs, "partial");
+    dir.write(ours, "partial");
+    ASSERT_EQ(::chown(dir.file(theirs).c_str(), testing::kNobodyUid, testing::kNobodyGid), 0);
+    ASSERT_EQ(save(dir.path(), kName), 0);
+    EXPECT_EQ(sortedNames(dir), (std::vector<std::string>{theirs, kName}));
+}
+
+// The new file is locked from its creation until it has been renamed, so another save's
+// clean-up, run in the middle of this one, leaves it alone and the rename finds it.
+TEST(Leftovers, TheNewFileStaysLockedUntilRenamedAndAnotherSaveLeavesIt) {
+    TempDir dir;
+    dir.write(kName, "old");
+    FaultySystemCalls calls;
+    int checked = 0;
+    calls.onStep(FileStep::Rename, [&] {
+        for (const std::string& name : dir.names()) {
+            if (!FileWriter::isNewFileName(name, kName)) continue;
+            const int fd = ::open(dir.file(name).c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << name << " is not locked";
+            ::close(fd);
+            ++checked;
+        }
+        // Another save of the same file, whole, cleaning up as it goes.
+        EXPECT_EQ(save(dir.path(), kName), 0);
+    });
+    ASSERT_EQ(save(dir.path(), kName, &calls), 0);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(dir.read(kName), kNew);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{kName});
+}
+
+// Saves of one file by several processes at once, each with its clean-up: none fails.
+TEST(Leftovers, SavesAtTheSameMomentAllSucceed) {
+    constexpr int kProcesses = 4;
+    constexpr int kSavesEach = 100;
+    TempDir dir;
+    dir.write(kName, "old");
+    const std::string path = dir.path();
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (int n = 0; n < kSavesEach; ++n) {
+                const int status = save(path, kName);
+                if (status != 0) ::_exit(status);
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 0) << "a save stopped with this run-time error";
+    }
+    EXPECT_EQ(dir.read(kName), kNew);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{kName});
 }
 
 }  // namespace

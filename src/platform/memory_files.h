@@ -88,6 +88,17 @@ class MemoryFiles : public SystemCalls {
         o->pos += size;
         return static_cast<ssize_t>(size);
     }
+    ssize_t pwrite(int fd, const void* bytes, size_t size, off_t offset) override {
+        Open* o = descriptor(fd);
+        if (!o || !o->writing) return fail(EBADF);
+        if (!o->file) return fail(EISDIR);
+        if (offset < 0) return fail(EINVAL);
+        Bytes& data = o->file->data;
+        const size_t at = static_cast<size_t>(offset);
+        if (data.size() < at + size) data.resize(at + size);
+        if (size) std::memcpy(data.data() + at, bytes, size);
+        return static_cast<ssize_t>(size);
+    }
     int ftruncate(int fd, off_t length) override {
         Open* o = descriptor(fd);
         if (!o) return fail(EBADF);
@@ -99,9 +110,21 @@ class MemoryFiles : public SystemCalls {
     int close(int fd) override {
         const auto it = open_.find(fd);
         if (it == open_.end()) return fail(EBADF);
-        if (it->second.file && it->second.file->lockedBy == fd) it->second.file->lockedBy = -1;
+        const std::shared_ptr<File> file = it->second.file;
+        const int description = it->second.description;
         open_.erase(it);
+        // A lock belongs to the open file, which lasts while one of its descriptors does.
+        const bool lastOfIt = std::none_of(open_.begin(), open_.end(), [&](const auto& e) {
+            return e.second.description == description;
+        });
+        if (file && lastOfIt && file->lockedBy == description) file->lockedBy = -1;
         return 0;
+    }
+    int dup(int fd) override {
+        Open* o = descriptor(fd);
+        if (!o) return fail(EBADF);
+        Open copy = *o;
+        return add(std::move(copy), false);
     }
     int fstat(int fd, struct stat* st) override {
         const Open* o = descriptor(fd);
@@ -110,7 +133,11 @@ class MemoryFiles : public SystemCalls {
         return 0;
     }
     int fstatat(int dirFd, const char* name, struct stat* st, int) override {
-        if (!isDirectory(dirFd)) return fail(EBADF);
+        const std::string prefix = directory_ + "/";
+        if (dirFd == AT_FDCWD && std::strncmp(name, prefix.c_str(), prefix.size()) == 0)
+            name += prefix.size();
+        else if (!isDirectory(dirFd))
+            return fail(EBADF);
         const auto it = files_.find(name);
         if (it == files_.end()) return fail(ENOENT);
         describe(it->second.get(), st);
@@ -149,12 +176,18 @@ class MemoryFiles : public SystemCalls {
         if (!o->file) return 0;
         File& file = *o->file;
         if (operation & LOCK_UN) {
-            if (file.lockedBy == fd) file.lockedBy = -1;
+            if (file.lockedBy == o->description) file.lockedBy = -1;
             return 0;
         }
-        if (file.lockedBy >= 0 && file.lockedBy != fd) return fail(EWOULDBLOCK);
-        file.lockedBy = fd;
+        // One program, so a wait for a lock that is held would never end.
+        if (file.lockedBy >= 0 && file.lockedBy != o->description) return fail(EWOULDBLOCK);
+        file.lockedBy = o->description;
         return 0;
+    }
+    // No file here has an extended attribute.
+    ssize_t flistxattr(int fd, char*, size_t) override { return descriptor(fd) ? 0 : fail(EBADF); }
+    ssize_t fgetxattr(int fd, const char*, void*, size_t) override {
+        return fail(descriptor(fd) ? ENODATA : EBADF);
     }
     int clearNonBlocking(int fd) override { return descriptor(fd) ? 0 : fail(EBADF); }
     // Only "/proc/self/fd/N", as the kernel gives it: the file's path, or the path it had with
@@ -201,7 +234,7 @@ class MemoryFiles : public SystemCalls {
         mode_t mode;
         uid_t owner;
         gid_t group;
-        int lockedBy = -1;  // the descriptor that holds its lock
+        int lockedBy = -1;  // the open file that holds its lock
     };
     struct Open {
         std::shared_ptr<File> file;  // null: the directory
@@ -209,6 +242,7 @@ class MemoryFiles : public SystemCalls {
         size_t pos = 0;
         bool writing = false;
         bool append = false;
+        int description = -1;  // the open file, which a dup shares
     };
 
     static int fail(int err) {
@@ -236,8 +270,9 @@ class MemoryFiles : public SystemCalls {
         if (writing && (flags & O_TRUNC)) it->second->data.clear();
         return add(Open{it->second, name, 0, writing, (flags & O_APPEND) != 0});
     }
-    int add(Open o) {
+    int add(Open o, bool newDescription = true) {
         const int fd = nextFd_++;
+        if (newDescription) o.description = fd;
         open_[fd] = std::move(o);
         return fd;
     }

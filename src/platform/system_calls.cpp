@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#ifdef MORVEX_HAVE_XATTR
+#include <sys/xattr.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace morvex {
@@ -27,6 +31,10 @@ ssize_t SystemCalls::write(int fd, const void* data, size_t size) {
     return ::write(fd, data, size);
 }
 
+ssize_t SystemCalls::pwrite(int fd, const void* data, size_t size, off_t offset) {
+    return ::pwrite(fd, data, size, offset);
+}
+
 int SystemCalls::ftruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
@@ -37,6 +45,10 @@ int SystemCalls::fsync(int fd) {
 
 int SystemCalls::close(int fd) {
     return ::close(fd);
+}
+
+int SystemCalls::dup(int fd) {
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 int SystemCalls::fstat(int fd, struct stat* st) {
@@ -65,6 +77,27 @@ int SystemCalls::unlinkat(int dirFd, const char* name, int flags) {
 
 int SystemCalls::flock(int fd, int operation) {
     return ::flock(fd, operation);
+}
+
+// A system without extended attributes (the web build's) has none to carry.
+ssize_t SystemCalls::flistxattr(int fd, char* names, size_t size) {
+#ifdef MORVEX_HAVE_XATTR
+    return ::flistxattr(fd, names, size);
+#else
+    (void)fd, (void)names, (void)size;
+    errno = ENOTSUP;
+    return -1;
+#endif
+}
+
+ssize_t SystemCalls::fgetxattr(int fd, const char* name, void* value, size_t size) {
+#ifdef MORVEX_HAVE_XATTR
+    return ::fgetxattr(fd, name, value, size);
+#else
+    (void)fd, (void)name, (void)value, (void)size;
+    errno = ENOTSUP;
+    return -1;
+#endif
 }
 
 int SystemCalls::clearNonBlocking(int fd) {

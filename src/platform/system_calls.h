@@ -19,9 +19,12 @@ class SystemCalls {
     virtual int openat(int dirFd, const char* name, int flags, mode_t mode);
     virtual ssize_t read(int fd, void* buffer, size_t size);
     virtual ssize_t write(int fd, const void* data, size_t size);
+    virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
     virtual int ftruncate(int fd, off_t length);
     virtual int fsync(int fd);
     virtual int close(int fd);
+    // A second descriptor of the same open file, with its lock, closed on exec.
+    virtual int dup(int fd);
     virtual int fstat(int fd, struct stat* st);
     virtual int fstatat(int dirFd, const char* name, struct stat* st, int flags);
     virtual int fchmod(int fd, mode_t mode);
@@ -29,6 +32,10 @@ class SystemCalls {
     virtual int renameat(int fromDirFd, const char* from, int toDirFd, const char* to);
     virtual int unlinkat(int dirFd, const char* name, int flags);
     virtual int flock(int fd, int operation);
+    // The extended attributes of an open file (its ACL among them): names, each ending in a 0
+    // byte, and the value of one. ENOTSUP where the system keeps none.
+    virtual ssize_t flistxattr(int fd, char* names, size_t size);
+    virtual ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
     // Takes O_NONBLOCK off the open file's flags.
     virtual int clearNonBlocking(int fd);
     virtual ssize_t readlink(const char* path, char* buffer, size_t size);

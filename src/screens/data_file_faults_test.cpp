@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Saving the two data files on a full disk or in a read-only directory: every step of a save
-// fails in turn (the creation, each write, the flush, the close, the rename). The file that was
+// fails in turn (the creation, the write, the flush, the close, the rename). The file that was
 // there stays byte for byte, nothing is left beside it, and the program stops with "Runtime error
-// NNN at SSSS:OOOO." and NNN as its exit status, the screen mode as it was.
+// NNN at SSSS:OOOO." and NNN as its exit status, the screen mode as it was; only a refused rename
+// is answered by writing the file in place instead.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,23 +80,21 @@ struct Save {
     const char* name;
     const char* file;
     std::optional<std::string> previous;    // the file before the save; none on a first run
-    int writes;                             // write calls in one save
     bool atStartUp;                         // still in text mode when it fails
     std::function<void(Program&)> prepare;  // what is in memory before the save
     std::function<void(Program&)> save;
 };
 
 const Save kSaves[] = {
-    {"the high scores after a name", kHighScoreFileName, earlierHighScores(), 50, false,
+    {"the high scores after a name", kHighScoreFileName, earlierHighScores(), false,
      [](Program& p) {
          loadHighScores(p);
          p.highScoreTable.entries[3].score = 1777;
      },
      [](Program& p) { saveHighScores(p); }},
-    // Ten records of name, score, line end, lines and line end: fifty writes.
-    {"the default high scores of a first run", kHighScoreFileName, std::nullopt, 50, true,
+    {"the default high scores of a first run", kHighScoreFileName, std::nullopt, true,
      [](Program&) {}, [](Program& p) { startUp(p); }},
-    {"the key bindings", kKeyFileName, std::string("abcde"), 5, false,
+    {"the key bindings", kKeyFileName, std::string("abcde"), false,
      [](Program& p) {
          loadKeyBindings(p);
          p.keyBindings.rotate = ' ';
@@ -109,25 +108,29 @@ struct Medium {
     int errorNumber;
 };
 
+// Each fails every call of the step from the first on: a full disk stays full when the save
+// tries again in place.
 const Medium kMedia[] = {
     {"full disk", ENOSPC, kErrorDiskWrite},
     {"read-only file system", EROFS, kErrorAccessDenied},
     {"directory without write access", EACCES, kErrorAccessDenied},
 };
 
+// A rename refused for want of access is the one failure that writing in place still answers.
+bool savedInPlace(FileStep step, const Medium& medium) {
+    return step == FileStep::Rename && medium.errnoValue == EACCES;
+}
+
 struct SaveFaults : ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(SaveFaults, EveryStepFailingKeepsThePreviousFileAndStopsWithTheMessage) {
     const Save& save = kSaves[std::get<0>(GetParam())];
     const Medium& medium = kMedia[std::get<1>(GetParam())];
-    std::vector<std::pair<FileStep, int>> steps = {{FileStep::Create, 1}};
-    for (int n = 1; n <= save.writes; ++n) steps.push_back({FileStep::Write, n});
-    steps.insert(steps.end(), {{FileStep::Flush, 1}, {FileStep::Close, 1}, {FileStep::Rename, 1}});
-
+    const FileStep steps[] = {FileStep::Create, FileStep::Write, FileStep::Flush, FileStep::Close,
+                              FileStep::Rename};
     std::map<FileStep, std::set<std::string>> places;
-    for (const auto& [step, occurrence] : steps) {
-        SCOPED_TRACE("step " + std::to_string(static_cast<int>(step)) + " #" +
-                     std::to_string(occurrence));
+    for (const FileStep step : steps) {
+        SCOPED_TRACE(testing::nameOf(step));
         TempDir dir;
         if (save.previous) dir.write(save.file, *save.previous);
         HeadlessHost host;
@@ -136,8 +139,14 @@ TEST_P(SaveFaults, EveryStepFailingKeepsThePreviousFileAndStopsWithTheMessage) {
         // A save after start-up fails in graphics mode, and the mode stays as it was.
         if (!save.atStartUp) program.screen.openGraphics();
         save.prepare(program);
-        calls.inject(FileFault{step, occurrence, medium.errnoValue});
+        calls.inject(FileFault{step, 1, medium.errnoValue, 0});
         const Stop stop = stopOf(host, [&] { save.save(program); });
+        if (savedInPlace(step, medium)) {
+            EXPECT_EQ(stop.status, -1) << stop.output;
+            EXPECT_EQ(dir.names(), std::vector<std::string>{save.file});
+            EXPECT_NE(dir.read(save.file), save.previous.value_or(""));
+            continue;
+        }
 
         EXPECT_EQ(stop.status, medium.errorNumber);
         EXPECT_EQ(stop.number, stop.status) << stop.output;
@@ -177,7 +186,7 @@ TEST(SaveFaultsAtStartUp, RunProgramEndsWithTheNumberOfTheMessage) {
     HeadlessHost host;
     FaultySystemCalls calls;
     Program program(host, dir.path(), &calls);
-    calls.inject(FileFault{FileStep::Write, 17, ENOSPC});
+    calls.inject(FileFault{FileStep::Write, 1, ENOSPC, 0});
     EXPECT_EQ(runProgram(program), kErrorDiskWrite);
     EXPECT_EQ(host.output().rfind("Runtime error 101 at ", 0), 0u) << host.output();
     EXPECT_FALSE(program.screen.graphicsOpen());
@@ -229,7 +238,7 @@ TEST(SaveFaultsOnScreens, StopInGraphicsModeAndKeepThePreviousFile) {
             program.imageBuffer.assign(program.screen.imageSize(230, 0, 409, 39), 0);
             int64_t at = 0;
             for (const Keystroke& k : c.keys) host.scheduleKey(at += 1000, k);
-            calls.inject(FileFault{step, 1, ENOSPC});
+            calls.inject(FileFault{step, 1, ENOSPC, 0});
             const Stop stop = stopOf(host, [&] { c.run(program); });
             EXPECT_EQ(stop.status, kErrorDiskWrite);
             EXPECT_EQ(stop.number, kErrorDiskWrite) << stop.output;
@@ -280,27 +289,74 @@ TEST(SaveFaultsReal, AReadOnlyDirectorySavesAWritableFileAndStopsAFirstRun) {
     }
 }
 
-// A high-score file that the player may not read (nor write) is not taken for absent: start-up
-// stops with error 5 instead of replacing the player's table with the defaults.
+// A high-score file that the player may not read is not taken for absent: start-up stops with
+// error 5, the error of its opening for reading, instead of replacing the player's table with the
+// defaults, whether the player may write it (0200) or not (0000).
 TEST(SaveFaultsReal, AnUnreadableHighScoreFileStopsStartUpAndStays) {
-    TempDir dir;
-    dir.write(kHighScoreFileName, earlierHighScores());
-    ASSERT_EQ(::chown(dir.file(kHighScoreFileName).c_str(), testing::unprivilegedUid(),
-                      testing::unprivilegedGid()),
-              0);
-    ASSERT_EQ(::chmod(dir.file(kHighScoreFileName).c_str(), 0), 0);
-    ASSERT_EQ(::chown(dir.path().c_str(), testing::unprivilegedUid(), testing::unprivilegedGid()),
-              0);
-    const std::string path = dir.path();
-    const int status = testing::inChildProcess(testing::User::Unprivileged, [&] {
+    for (const mode_t mode : {0000, 0200}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        dir.write(kHighScoreFileName, earlierHighScores());
+        ASSERT_EQ(::chown(dir.file(kHighScoreFileName).c_str(), testing::unprivilegedUid(),
+                          testing::unprivilegedGid()),
+                  0);
+        ASSERT_EQ(::chmod(dir.file(kHighScoreFileName).c_str(), mode), 0);
+        ASSERT_EQ(
+            ::chown(dir.path().c_str(), testing::unprivilegedUid(), testing::unprivilegedGid()), 0);
+        const std::string path = dir.path();
+        const int status = testing::inChildProcess(testing::User::Unprivileged, [&] {
+            HeadlessHost host;
+            Program program(host, path);
+            try {
+                startUp(program);
+            } catch (const ProgramExit& e) {
+                return host.output().rfind("Runtime error 005 at 0001:0110.", 0) == 0 ? e.status
+                                                                                      : 99;
+            }
+            return 0;
+        });
+        EXPECT_EQ(status, kErrorAccessDenied);
+        ::chmod(dir.file(kHighScoreFileName).c_str(), 0644);
+        EXPECT_EQ(dir.read(kHighScoreFileName), earlierHighScores());
+        EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
+    }
+}
+
+// Only a file that is not there counts as absent to the existence test: any other failure of
+// its opening (no access, a fault of the disk, too many open files) is the error of opening it
+// for reading, and the file is never created anew over the table.
+TEST(SaveFaultsAtStartUp, OnlyAnAbsentHighScoreFileIsCreatedAnew) {
+    const struct {
+        int errnoValue;
+        int status;  // 0: the table loaded or created
+    } cases[] = {
+        {EACCES, kErrorAccessDenied},
+        {EIO, kErrorDiskRead},
+        {EMFILE, kErrorTooManyOpenFiles},
+        {ENOENT, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errnoValue);
+        TempDir dir;
+        dir.write(kHighScoreFileName, earlierHighScores());
         HeadlessHost host;
-        Program program(host, path);
-        return runProgram(program);
-    });
-    EXPECT_EQ(status, kErrorAccessDenied);
-    ::chmod(dir.file(kHighScoreFileName).c_str(), 0644);
-    EXPECT_EQ(dir.read(kHighScoreFileName), earlierHighScores());
-    EXPECT_EQ(dir.names(), std::vector<std::string>{kHighScoreFileName});
+        FaultySystemCalls calls;
+        Program program(host, dir.path(), &calls);
+        // Every opening for reading fails so, the existence test's included.
+        calls.inject(FileFault{FileStep::Open, 1, c.errnoValue, 0});
+        const Stop stop = stopOf(host, [&] { loadHighScores(program); });
+        if (c.errnoValue == ENOENT) {
+            // Taken for absent: the default table is written, as on a first run.
+            EXPECT_EQ(stop.status, -1) << stop.output;
+            EXPECT_EQ(program.highScoreTable.entries[0].score, 100);
+            EXPECT_EQ(dir.read(kHighScoreFileName).size(), 330u);
+            continue;
+        }
+        EXPECT_EQ(stop.status, c.status);
+        EXPECT_EQ(stop.number, c.status) << stop.output;
+        EXPECT_EQ(stop.place, "0001:0110");
+        EXPECT_EQ(dir.read(kHighScoreFileName), earlierHighScores());
+    }
 }
 
 }  // namespace
