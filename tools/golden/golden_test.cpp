@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Golden games: recordings of whole games over every value of every option, replayed on the
-// headless runner. The digest of the picture every two seconds and at the end, and of the two
-// data files at the end, must not change: a change of a pixel or a byte anywhere in a game fails
-// with the recording, the time and the first pixel or byte that differs. When a change of the
+// headless runner. The digest of the picture every two seconds and at the end, of the two data
+// files at the end and of every change of the speaker's tone must not change: a change of a pixel,
+// a byte or a tone anywhere in a game fails with the recording, the time and the first pixel,
+// byte or tone change that differs. When a change of the
 // game's behaviour is meant, tools/golden/rerecord writes the new digests (see the README).
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -33,6 +34,9 @@ constexpr int64_t kCheckEveryUs = 2000000;
 constexpr size_t kPictureBytes = ScreenServices::kWidth * ScreenServices::kHeight;
 const std::string kGoldenDir = std::string(MORVEX_SOURCE_DIR) + "/tools/golden";
 const char* const kDataFiles[] = {"hiscores.mvx", "defkeys.mvx"};
+// The tone log is kept and digested as the files are, after them: a line a change, "MS HZ".
+const char* const kToneLog = "tones";
+constexpr size_t kKeptAfterPictures = std::size(kDataFiles) + 1;
 
 uint64_t digestOf(const std::string& bytes) {
     uint64_t h = 14695981039346656037ull;  // FNV-1a
@@ -50,7 +54,8 @@ std::string hex(uint64_t value) {
 }
 
 // What one replay gave: a digest line per checkpoint ("TIME picture DIGEST", "end FILE SIZE
-// DIGEST" or "end FILE absent"), the pictures at the checkpoints and the data files at the end.
+// DIGEST" or "end FILE absent", and "end tones SIZE DIGEST"), the pictures at the checkpoints,
+// the data files at the end and the tone log.
 struct Replay {
     std::vector<std::string> lines;
     std::vector<std::string> pictures;
@@ -108,6 +113,12 @@ Replay replay(const std::string& recordingPath) {
                                  ? std::to_string(bytes.size()) + " " + hex(digestOf(bytes))
                                  : "absent"));
     }
+    std::string tones;
+    for (const ToneChange& change : sim.host().toneLog())
+        tones += formatMs(change.atUs) + " " + std::to_string(change.hz) + "\n";
+    out.files[kToneLog] = tones;
+    out.lines.push_back(std::string("end ") + kToneLog + " " + std::to_string(tones.size()) + " " +
+                        hex(digestOf(tones)));
     return out;
 }
 
@@ -180,6 +191,21 @@ std::string firstDifference(const std::string& got, const std::string& want, boo
            std::to_string(static_cast<unsigned char>(want[i]));
 }
 
+// The first tone change that differs, with its time.
+std::string firstToneDifference(const std::string& got, const std::string& want) {
+    const std::vector<std::string> g = linesOf(got), w = linesOf(want);
+    size_t i = 0;
+    while (i < g.size() && i < w.size() && g[i] == w[i]) ++i;
+    if (i == g.size() && i == w.size()) return "the same tones (a stale digest)";
+    auto said = [](const std::vector<std::string>& lines, size_t at) {
+        if (at >= lines.size()) return std::string("no change");
+        const size_t space = lines[at].find(' ');
+        return lines[at].substr(space + 1) + " Hz at " + lines[at].substr(0, space) + " ms";
+    };
+    return "tone change " + std::to_string(i + 1) + " first differs: " + said(g, i) +
+           ", recorded " + said(w, i);
+}
+
 bool recording() {
     const char* record = std::getenv("MORVEX_GOLDEN_RECORD");
     return record && std::string(record) == "1";
@@ -207,6 +233,7 @@ TEST(Golden, EveryRecordedGamePlaysPixelForPixelAndByteForByteAsRecorded) {
                 before = p;
             }
             for (const char* file : kDataFiles) all += got.files.at(file);
+            all += got.files.at(kToneLog);
             std::ofstream(picturesPath, std::ios::binary) << compress(all);
             continue;
         }
@@ -214,7 +241,7 @@ TEST(Golden, EveryRecordedGamePlaysPixelForPixelAndByteForByteAsRecorded) {
         ASSERT_FALSE(want.empty()) << "no digests: run tools/golden/rerecord";
         std::string kept = uncompressed(readFile(picturesPath), kPictureBytes * (want.size() + 1));
         for (size_t at = kPictureBytes; at + kPictureBytes <= kept.size() &&
-                                        at < kPictureBytes * (want.size() - std::size(kDataFiles));
+                                        at < kPictureBytes * (want.size() - kKeptAfterPictures);
              ++at)
             kept[at] = static_cast<char>(kept[at] ^ kept[at - kPictureBytes]);
         for (size_t i = 0; i < std::max(want.size(), got.lines.size()); ++i) {
@@ -232,13 +259,82 @@ TEST(Golden, EveryRecordedGamePlaysPixelForPixelAndByteForByteAsRecorded) {
                 std::istringstream words(g.substr(4));
                 std::string file;
                 words >> file;
-                where = file + " " +
-                        firstDifference(got.files.at(file), keptFile(kept, want, file), false);
+                where = file == kToneLog
+                            ? firstToneDifference(got.files.at(file), keptFile(kept, want, file))
+                            : file + " " +
+                                  firstDifference(got.files.at(file), keptFile(kept, want, file),
+                                                  false);
             }
             ADD_FAILURE() << name << ".sim at " << (at == "end" ? "the end" : at + " ms") << ": "
                           << g << ", recorded " << w << "; " << where;
             break;  // what follows a first difference differs too
         }
+    }
+}
+
+// The tones of a tone log, in order.
+std::vector<int> tonesOf(const std::string& log) {
+    std::vector<int> hz;
+    for (const std::string& line : linesOf(log))
+        hz.push_back(std::stoi(line.substr(line.find(' '))));
+    return hz;
+}
+
+// How often the run of tones appears in the log, tone after tone.
+int timesPlayed(const std::vector<int>& log, const std::vector<int>& run) {
+    int n = 0;
+    for (size_t i = 0; i + run.size() <= log.size(); ++i)
+        n += std::equal(run.begin(), run.end(), log.begin() + static_cast<std::ptrdiff_t>(i));
+    return n;
+}
+
+// The most rows one landing cleared with this effect, by its tones: each row's effect is a falling
+// line of tones from startHz, stepHz apart, and the next row's follows the silence after it.
+int mostRowsInARow(const std::vector<int>& log, int startHz, int stepHz) {
+    int most = 0;
+    size_t i = 0;
+    while (i + 1 < log.size()) {
+        int rows = 0;
+        while (i + 1 < log.size() && log[i] == startHz && log[i + 1] == startHz - stepHz) {
+            while (i + 1 < log.size() && log[i + 1] == log[i] - stepHz) ++i;
+            ++rows;
+            i += 1;  // the silence after the row's effect
+            if (i < log.size() && log[i] == 0) ++i;
+        }
+        most = std::max(most, rows);
+        if (rows == 0) ++i;
+    }
+    return most;
+}
+
+// The golden games that guard the sound and the levels still pass what they were played for:
+// the four-row fanfare, the level-up tone, clears of several rows at once under the slow and the
+// regular effect (each speed sounds its own falling line per row).
+TEST(Golden, TheGamesOfSoundAndLevelsPassTheirMoments) {
+    std::vector<int> fanfare;
+    for (int time = 0; time < 4; ++time)
+        for (int b = 1; b <= 10; ++b) {
+            fanfare.push_back(100 * b);
+            fanfare.push_back(1100 - 100 * b);
+        }
+    const std::vector<int> levelUpEnd = {1500, 1515, 1490, 1505, 1480, 1495};
+    const struct {
+        const char* game;
+        int fanfares, levelUps, slowRowsAtOnce, regularRowsAtOnce;
+    } cases[] = {
+        {"game10", 1, 1, 0, 4},
+        {"game11", 0, 0, 3, 0},
+        {"game12", 0, 1, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        const Replay got = replay(kGoldenDir + "/" + c.game + ".sim");
+        ASSERT_EQ(got.error, "");
+        const std::vector<int> tones = tonesOf(got.files.at(kToneLog));
+        EXPECT_GE(timesPlayed(tones, fanfare), c.fanfares);
+        EXPECT_GE(timesPlayed(tones, levelUpEnd), c.levelUps);
+        EXPECT_GE(mostRowsInARow(tones, 800, 15), c.slowRowsAtOnce);
+        EXPECT_GE(mostRowsInARow(tones, 700, 20), c.regularRowsAtOnce);
     }
 }
 
