@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "screens/high_score_ranking.h"
 #include "screens/screen_records.h"
 
 namespace morvex {
@@ -18,6 +19,24 @@ void writeEntry(ConsoleServices& console, const HighScoreEntry& entry) {
     console.writeLineEnd();
     console.writeNumber(entry.lines);
     console.writeLineEnd();
+}
+
+void readTable(ConsoleServices& console, HighScoreTable& table) {
+    console.openForReading(kHighScoreFileName);
+    for (HighScoreEntry& entry : table.entries) {
+        for (uint8_t& c : entry.name) c = console.readChar();
+        entry.score = console.readNumber();
+        console.skipLine();
+        entry.lines = static_cast<int16_t>(console.readNumber());  // the low 16 bits
+        console.skipLine();
+    }
+    console.closeFile();
+}
+
+void writeTable(ConsoleServices& console, const HighScoreTable& table) {
+    console.createFile(kHighScoreFileName);
+    for (const HighScoreEntry& entry : table.entries) writeEntry(console, entry);
+    console.closeFile();
 }
 
 }  // namespace
@@ -37,22 +56,32 @@ void loadHighScores(ScreenRecords& program) {
         console.closeFile();
         return;
     }
-    console.openForReading(kHighScoreFileName);
-    for (HighScoreEntry& entry : table.entries) {
-        for (uint8_t& c : entry.name) c = console.readChar();
-        entry.score = console.readNumber();
-        console.skipLine();
-        entry.lines = static_cast<int16_t>(console.readNumber());  // the low 16 bits
-        console.skipLine();
-    }
-    console.closeFile();
+    readTable(console, table);
 }
 
 void saveHighScores(ScreenRecords& program) {
+    writeTable(program.console, program.highScoreTable);
+}
+
+int saveHighScore(ScreenRecords& program, int place) {
     ConsoleServices& console = program.console;
-    console.createFile(kHighScoreFileName);
-    for (const HighScoreEntry& entry : program.highScoreTable.entries) writeEntry(console, entry);
-    console.closeFile();
+    HighScoreTable& table = program.highScoreTable;
+    const HighScoreEntry entry = table.entries[place - 1];
+    console.lockFile(kHighScoreFileName);
+    // A file that has gone since start-up holds no one's results: the table in memory is saved.
+    if (console.fileExists(kHighScoreFileName)) {
+        HighScoreTable now;
+        readTable(console, now);
+        place = highScorePlace(now, entry.score);
+        if (place > 0) {
+            insertHighScore(now, place, entry.score, entry.lines);
+            now.entries[place - 1].name = entry.name;
+        }
+        table = now;
+    }
+    if (place > 0) writeTable(console, table);
+    console.unlockFile();
+    return place;
 }
 
 }  // namespace morvex

@@ -31,6 +31,13 @@ struct HighScoreTable {
 };
 
 void loadHighScores(ScreenRecords& program);
+// Writes the whole table in memory to the file.
 void saveHighScores(ScreenRecords& program);
+// Saves the new entry at place of the table in memory into the table that the file holds now,
+// under the file's lock: a result that another game saved since this one loaded the table
+// stays. The entry goes where the ranking puts it there, and the table in memory becomes the
+// one saved. Returns the entry's place in it, 0 when the results saved meanwhile leave it none
+// (the file is then left as it is).
+int saveHighScore(ScreenRecords& program, int place);
 
 }  // namespace morvex

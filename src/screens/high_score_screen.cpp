@@ -149,7 +149,15 @@ void showHighScores(Program& program) {
     screen.setVisualPage(1);
     if (place > 0) {
         enterName(program, place);
-        saveHighScores(program);
+        // Another game may have saved since this one loaded the table: what is shown is the
+        // table as saved, with this entry where it went in it.
+        const HighScoreTable typed = program.highScoreTable;
+        const int savedPlace = saveHighScore(program, place);
+        if (savedPlace != place || program.highScoreTable != typed) {
+            screen.clearPage();
+            drawTitles(screen);
+            drawTable(program, savedPlace);
+        }
     }
 
     screen.setTextStyle(Font::Default, 1);
