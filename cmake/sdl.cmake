@@ -9,3 +9,18 @@ else()
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2>=2.0.18)
   target_link_libraries(morvex_sdl2 INTERFACE PkgConfig::SDL2)
 endif()
+if(MORVEX_SANITIZE)
+  # SDL opens its drivers' libraries when it starts a driver and closes them as it quits, before
+  # the leak checker looks: linked here as well, they stay mapped, so that what they leak is
+  # still put down to them by name (tools/lsan.supp).
+  set(morvex_sdl_opened_libraries)
+  foreach(name wayland-client wayland-cursor wayland-egl xkbcommon decor-0 X11 Xext Xcursor Xi
+               Xfixes Xrandr Xss asound pulse EGL dbus-1 udev)
+    find_library(morvex_library_${name} ${name})
+    if(morvex_library_${name})
+      list(APPEND morvex_sdl_opened_libraries ${morvex_library_${name}})
+    endif()
+  endforeach()
+  target_link_libraries(morvex_sdl2 INTERFACE -Wl,--no-as-needed ${morvex_sdl_opened_libraries}
+    -Wl,--as-needed)
+endif()

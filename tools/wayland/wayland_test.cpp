@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,11 @@ class OnWayland : public ::testing::Test {
         set["SDL_VIDEODRIVER"] = "wayland";
         set["SDL_AUDIODRIVER"] = "dummy";
         set["XDG_CONFIG_HOME"] = configDir_.path();
+        // A sanitized game's leak check cannot tell what the compositor's client libraries keep
+        // (they have no frame pointers to name them by) from the game's own; the game's own
+        // leaks are looked for in the same game under X, in the window tests.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        set["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
         std::vector<std::string> argv = {MORVEX_GAME_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         game_ = std::make_unique<ChildProcess>(
@@ -100,7 +106,8 @@ TEST_F(OnWayland, CtrlQEndsTheProgramAsUnderX) {
     start();
     std::this_thread::sleep_for(1s);
     type("-M ctrl -k q -m ctrl");
-    EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(1)) << readFile(outputDir_.file("stdout"));
+    EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(1))
+        << readFile(outputDir_.file("stdout")) << readFile(outputDir_.file("stderr"));
 }
 
 TEST_F(OnWayland, ARightSizedFloatingWindowAndFullScreenKeepTheLayout) {
