@@ -12,9 +12,9 @@
 
 #include "hosts/headless/sim_runner.h"
 #include "hosts/shared/sim_script.h"
+#include "hosts/window/window_replay.h"
 #include "platform/palette.h"
 #include "platform/screen_services.h"
-#include "hosts/window/window_replay.h"
 #include "xvfb/recording_replay.h"
 // Last: it brings in Xlib.
 #include "xvfb/game_window.h"
@@ -140,6 +140,31 @@ TEST_F(WindowReplay, ShowsTheHeadlessGameFromTheFilesAsTheyAreAndSavesNothing) {
     const FileMark after = markOf(gameDir_.file("hiscores.mvx"));
     EXPECT_EQ(after.bytes, before.bytes);
     EXPECT_EQ(after.modifiedNs, before.modifiedNs);
+}
+
+// A recording that carries the files its game started from replays from them, whatever the
+// directory holds, and leaves the directory's as they are.
+TEST_F(WindowReplay, StartsFromTheFilesTheRecordingCarries) {
+    const std::string carried = playHeadless(shortGame("Bob"), "").highScores;
+    const std::string inDirectory = playHeadless(shortGame("Cy"), "").highScores;
+    ASSERT_NE(carried, inDirectory);
+    const std::string game = shortGame("Ada");
+    const std::string recording =
+        recordingHeader(42) + "\n" + startFileLine({"defkeys.mvx", std::nullopt}) + "\n" +
+        startFileLine({"hiscores.mvx", carried}) + game.substr(game.find('\n'));
+    // The runner's game from a directory that holds the carried table.
+    const Played expected = playHeadless(recording, carried);
+    ASSERT_TRUE(startReplay(recording, inDirectory)) << "no window: " << gameErrors();
+    ASSERT_TRUE(waitForTheEnd(20s)) << gameErrors();
+    XClient x(server_->display());
+    ASSERT_TRUE(x.connected());
+    WindowPicture window;
+    ASSERT_TRUE(x.capture(window_, window));
+    EXPECT_EQ(testing::mismatch(window, expected.picture), "");
+    key("Escape");
+    EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(0)) << gameErrors();
+    EXPECT_EQ(gameDir_.names(), std::vector<std::string>{"hiscores.mvx"});
+    EXPECT_EQ(gameDir_.read("hiscores.mvx"), inDirectory);
 }
 
 TEST_F(WindowReplay, CtrlQEndsItHalfWay) {

@@ -10,7 +10,6 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "hosts/headless/sim_runner.h"
 #include "hosts/shared/command_line.h"
 #include "hosts/shared/desktop_paths.h"
 #include "hosts/shared/desktop_settings.h"
@@ -21,6 +20,8 @@
 namespace {
 
 constexpr int kStatusMistake = 2;
+// The seed of a script without a recording's header, as morvex-sim takes it.
+constexpr uint32_t kScriptSeed = 1;
 // No directory for the files, no recording file, or no recording to replay.
 constexpr int kStatusNoDirectory = 1;
 
@@ -54,8 +55,7 @@ int replay(const std::string& path, const std::string& directory,
         return kStatusMistake;
     }
     // A script without a recording's header runs with morvex-sim's own default seed.
-    return morvex::replayInWindow(script, script.seed.value_or(morvex::SimOptions{}.seed),
-                                  directory, settings);
+    return morvex::replayInWindow(script, script.seed.value_or(kScriptSeed), directory, settings);
 }
 
 }  // namespace

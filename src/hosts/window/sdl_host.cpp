@@ -56,7 +56,11 @@ void SdlHost::attachScreen(ScreenServices& screen) {
 }
 
 bool SdlHost::openDisplay(std::string& reason) {
-    return video_->open(reason);
+    if (video_->open(reason)) return true;
+    if (!replay_) return false;
+    std::fprintf(stderr, "morvex: no window for the replay: %s\n", reason.c_str());
+    replayNoWindow_ = true;
+    throw ProgramExit{1};
 }
 
 void SdlHost::closeDisplay() {
@@ -64,7 +68,18 @@ void SdlHost::closeDisplay() {
 }
 
 void SdlHost::setTone(int64_t atUs, int hz) {
-    audio_->setTone(timeline_.wallAtProgramUs(atUs), hz);
+    if (replay_)
+        replay_->setTone(atUs, hz);
+    else
+        audio_->setTone(timeline_.wallAtProgramUs(atUs), hz);
+}
+
+void SdlHost::replay(uint32_t seed, std::vector<SimCommand> commands) {
+    seed_ = seed;
+    replayStartUs_ = clock_.nowUs();
+    replay_ = std::make_unique<ReplayFeed>(std::move(commands), [this](int64_t scriptUs, int hz) {
+        audio_->setTone(replayStartUs_ + scriptUs, hz);
+    });
 }
 
 void SdlHost::record(uint32_t seed, std::unique_ptr<KeyRecorder> recorder) {
@@ -141,6 +156,10 @@ void SdlHost::controllerKey(const ControllerKey& key, KeyQueue& keys) {
 }
 
 void SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
+    if (replay_) {
+        replayEvent(event);
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:
             throw ProgramExit{1};
@@ -268,11 +287,15 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
 // buffer at the program time it stands at. SDL is asked to read the window's events only every
 // so often, so that a program polling the keyboard in a tight loop costs little.
 void SdlHost::pump(KeyQueue& keys) {
-    if (!video_->isOpen()) return;
-    const int64_t now = clock_.nowUs();
-    const bool look = now - lastLookUs_ >= kPumpLookIntervalUs;
-    serviceWindow(arrived_, std::numeric_limits<int64_t>::max(), look);
-    if (!arrived_.empty()) takeArrived(timeline_.nowUs(), keys);
+    if (video_->isOpen()) {
+        const int64_t now = clock_.nowUs();
+        const bool look = now - lastLookUs_ >= kPumpLookIntervalUs;
+        serviceWindow(arrived_, std::numeric_limits<int64_t>::max(), look);
+    }
+    if (replay_)
+        replay_->deliverDue(keys);
+    else if (!arrived_.empty())
+        takeArrived(timeline_.nowUs(), keys);
 }
 
 void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
@@ -287,6 +310,10 @@ void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
 }
 
 void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    if (replay_) {
+        replayWait(programDeadlineUs, wakeOnKey, keys);
+        return;
+    }
     if (wakeOnKey && !keys.empty()) return;
     if (!timeline_.letsTimePass(programDeadlineUs)) {
         pump(keys);
@@ -329,6 +356,76 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
             continue;
         }
         sleepUntilInput(now, wakeUs);
+    }
+}
+
+// Only the viewer's Esc, Ctrl-Q or closing the window end a replay, with its own status 0; the
+// window's other events are taken as in play, and every other key does nothing.
+void SdlHost::replayEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw ProgramExit{0};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
+            video_->handleWindowEvent(event.window);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)))
+                throw ProgramExit{0};
+            break;
+        default:
+            (void)controller_->handleEvent(event);
+            break;
+    }
+}
+
+// The headless runner's wait, step for step, each step of the recording's clock reached as the
+// wall clock reaches it.
+void SdlHost::replayWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    for (;;) {
+        replay_->deliverDue(keys);
+        if (!replay_->paused()) {
+            if (wakeOnKey && !keys.empty()) return;
+            if (replay_->programUs() >= deadlineUs) return;
+        }
+        int64_t targetUs = 0;
+        if (!replay_->nextTime(deadlineUs, keys.size(), targetUs)) holdUntilReplayEnds();
+        replayRunTo(targetUs);
+        replay_->reach(targetUs);
+    }
+}
+
+// A program behind the wall clock runs on at once, looking at the window every so often; one
+// ahead of it sleeps, presenting meanwhile, and woken by the window's events.
+void SdlHost::replayRunTo(int64_t scriptUs) {
+    const int64_t wakeUs = replayStartUs_ + scriptUs;
+    for (bool look = clock_.nowUs() - lastLookUs_ >= kPumpLookIntervalUs;; look = true) {
+        if (video_->isOpen()) serviceWindow(arrived_, wakeUs, look);
+        const int64_t now = clock_.nowUs();
+        if (now >= replayStartUs_ + scriptUs) return;
+        int64_t sleepUntilUs = wakeUs;
+        if (video_->isOpen() && video_->presentFitsBefore(now, wakeUs))
+            sleepUntilUs = std::min(sleepUntilUs, video_->nextPresentUs());
+        if (video_->isOpen())
+            sleepUntilInput(now, sleepUntilUs);
+        else
+            clock_.sleepUntilUs(sleepUntilUs);
+    }
+}
+
+// The recording is over: its last picture stays, in silence, until the viewer ends the replay.
+void SdlHost::holdUntilReplayEnds() {
+    audio_->setTone(clock_.nowUs(), 0);
+    video_->setTitle(kReplayEndedTitle);
+    for (;;) {
+        if (video_->isOpen()) serviceWindow(arrived_, std::numeric_limits<int64_t>::max(), true);
+        const int64_t now = clock_.nowUs();
+        // Woken by the next event, or to present what is still to be shown.
+        if (video_->isOpen() && video_->hasPending())
+            sleepUntilInput(now, std::max(now, video_->nextPresentUs()));
+        else
+            SDL_WaitEventTimeout(nullptr, kLongestEventWaitMs);
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "hosts/shared/desktop_settings.h"
 #include "hosts/shared/host_policy.h"
@@ -14,6 +15,7 @@
 #include "hosts/shared/monotonic_clock.h"
 #include "hosts/shared/program_timeline.h"
 #include "hosts/window/sdl_controller.h"
+#include "hosts/window/window_replay.h"
 #include "platform/host.h"
 #include "platform/pc_keyboard.h"
 
@@ -35,13 +37,18 @@ class SdlHost : public Host {
     bool openDisplay(std::string& reason) override;
     void closeDisplay() override;
     // The program clock, kept as the headless runner keeps it (see ProgramTimeline).
-    int64_t nowUs() override { return timeline_.nowUs(); }
+    int64_t nowUs() override { return replay_ ? replay_->programUs() : timeline_.nowUs(); }
     void pump(KeyQueue& keys) override;
     void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
     void setTone(int64_t atUs, int hz) override;
     uint32_t clockSeed() override { return seed_ ? *seed_ : MonotonicClock::timeOfDaySeed(); }
     // The run takes this seed, and writes the keys it takes to recorder from the start.
     void record(uint32_t seed, std::unique_ptr<KeyRecorder> recorder);
+    // The run takes this seed and the recording's keys at their times instead of the player's,
+    // whose keyboard only ends it (see window_replay.h).
+    void replay(uint32_t seed, std::vector<SimCommand> commands);
+    // A replay's exit status: 0 once it has ended, 1 when it had no window.
+    int replayStatus() const { return replayNoWindow_ ? 1 : 0; }
     void writeOutput(std::string_view text) override;
 
   private:
@@ -61,6 +68,12 @@ class SdlHost : public Host {
     void standStillWhileHidden(KeyQueue& keys);
     void serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look);
     void holdUntilNextKey(int64_t heldAtUs);
+    // The replay's side of the host: its waits run the recording on at the wall clock's pace,
+    // and only Esc, Ctrl-Q or closing the window end it.
+    void replayEvent(const SDL_Event& event);
+    void replayWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys);
+    void replayRunTo(int64_t scriptUs);
+    [[noreturn]] void holdUntilReplayEnds();
 
     // The wall clock (still while hidden or paused) and the program's clock over it.
     MonotonicClock clock_;
@@ -71,6 +84,10 @@ class SdlHost : public Host {
     int64_t lastLookUs_ = 0;
     std::optional<uint32_t> seed_;
     std::unique_ptr<KeyRecorder> recorder_;
+    std::unique_ptr<ReplayFeed> replay_;
+    // The wall time at which the recording's clock stood at 0.
+    int64_t replayStartUs_ = 0;
+    bool replayNoWindow_ = false;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlVideo> video_;
     std::unique_ptr<SdlController> controller_;
