@@ -48,7 +48,9 @@ int SystemCalls::close(int fd) {
 }
 
 int SystemCalls::dup(int fd) {
-    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // A system that knows no F_DUPFD_CLOEXEC (the web build's) runs no other program anyway.
+    return copy < 0 && errno == EINVAL ? ::dup(fd) : copy;
 }
 
 int SystemCalls::fstat(int fd, struct stat* st) {
