@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/shared/desktop_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "hosts/shared/option_table.h"
 #include "hosts/shared/printable_text.h"
+#include "hosts/shared/whole_file.h"
 
 namespace morvex {
 
@@ -54,13 +52,6 @@ bool settingValue(const SettingValues& values, std::string_view text, int& value
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value >= values.minimum &&
            value <= values.maximum;
-}
-
-SettingsFileText refused(std::string reason) {
-    SettingsFileText file;
-    file.outcome = SettingsFileText::Outcome::Refused;
-    file.reason = std::move(reason);
-    return file;
 }
 
 }  // namespace
@@ -107,40 +98,16 @@ std::vector<SettingsProblem> applySettingsFile(DesktopSettings& settings, std::s
 }
 
 SettingsFileText readSettingsFileText(const std::string& path) {
-    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and is then refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return {};
-        return refused(printable(std::strerror(errno)));
-    }
+    // A settings file that is not there is no mistake: the game has its defaults.
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return refused("not a regular file");
-    }
-    const std::string tooLarge = "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
-    if (status.st_size > static_cast<off_t>(kMaxSettingsFileBytes)) {
-        ::close(fd);
-        return refused(tooLarge);
-    }
-    // One byte past the cap tells a file that grew since fstat from one that fits.
+    if (::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
     SettingsFileText file;
-    file.text.resize(kMaxSettingsFileBytes + 1);
-    size_t got = 0;
-    while (got < file.text.size()) {
-        const ssize_t n = ::read(fd, file.text.data() + got, file.text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return refused(printable(std::strerror(error)));
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+    std::string reason;
+    if (!readWholeFile(path, file.text, kMaxSettingsFileBytes, reason)) {
+        file.outcome = SettingsFileText::Outcome::Refused;
+        file.reason = printable(reason);
+        return file;
     }
-    ::close(fd);
-    if (got > kMaxSettingsFileBytes) return refused(tooLarge);
-    file.text.resize(got);
     file.outcome = SettingsFileText::Outcome::Read;
     return file;
 }
@@ -168,7 +135,7 @@ DesktopSettings loadSettingsFile(const std::string& path, std::string& report) {
         case SettingsFileText::Outcome::Absent:
             break;
         case SettingsFileText::Outcome::Refused:
-            report = "morvex: " + printable(path) + ": " + file.reason + " (not read)\n";
+            report = "morvex: " + file.reason + " (not read)\n";
             break;
         case SettingsFileText::Outcome::Read:
             report = settingsProblemReport(path, applySettingsFile(settings, file.text));

@@ -49,7 +49,7 @@ struct SettingsFileText {
     enum class Outcome : uint8_t { Read, Absent, Refused };
     Outcome outcome = Outcome::Absent;
     std::string text;    // for Read
-    std::string reason;  // for Refused, printable
+    std::string reason;  // for Refused, printable, naming the file
 };
 
 // The text of the settings file at path. It is opened so that the open never waits (a FIFO, a
