@@ -509,6 +509,8 @@ var MorvexPage = (function () {
         element('again').addEventListener('click', () => location.reload());
         touch.setUp();
     });
+    // A page opened once starts again without a network, from the copies its worker keeps.
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 
     Module['preRun'] = (Module['preRun'] || []).concat([() => {
         addRunDependency('morvex-files');
