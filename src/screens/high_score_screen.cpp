@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
 #include "platform/palette.h"
 #include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
+#include "screens/screen_records.h"
 
 namespace morvex {
 
@@ -69,7 +69,7 @@ void drawName(ScreenServices& screen, int place, std::string_view name, int colo
     screen.drawText(kNameLeftX, rowY(place), name);
 }
 
-void drawTable(Program& program, int newPlace) {
+void drawTable(ScreenRecords& program, int newPlace) {
     ScreenServices& screen = program.screen;
     for (int place = 1; place <= kHighScoreCount; ++place) {
         const HighScoreEntry& entry = program.highScoreTable.entries[place - 1];
@@ -92,7 +92,7 @@ void drawTable(Program& program, int newPlace) {
 // the names of the lines above and below, whose descenders and accents cross into it, and the
 // name's own accents and brackets reach out of it: so the name as last drawn is first drawn
 // again in black, and what lies around the field is drawn again before the name.
-void drawNameField(Program& program, int place, std::string& shown) {
+void drawNameField(ScreenRecords& program, int place, std::string& shown) {
     ScreenServices& screen = program.screen;
     const auto& entries = program.highScoreTable.entries;
     drawName(screen, place, shown, kBlack);
@@ -105,7 +105,7 @@ void drawNameField(Program& program, int place, std::string& shown) {
     drawName(screen, place, shown, kWhite);
 }
 
-void enterName(Program& program, int place) {
+void enterName(ScreenRecords& program, int place) {
     auto& name = program.highScoreTable.entries[place - 1].name;
     std::string shown(nameText(program.highScoreTable.entries[place - 1]));
     int cursor = 1;
@@ -131,7 +131,7 @@ void enterName(Program& program, int place) {
 
 }  // namespace
 
-void showHighScores(Program& program) {
+void showHighScores(ScreenRecords& program) {
     ScreenServices& screen = program.screen;
     ConsoleServices& console = program.console;
     screen.setActivePage(1);
