@@ -266,12 +266,16 @@ var MorvexPage = (function () {
         },
         setTone(atUs, hz) {
             // A tone resumes the graph as it is set, before its time comes; silence rests it a
-            // while after it began.
+            // while after it began. The game silences a silent speaker again and again: only
+            // the first silence counts.
             this.post({type: 'tone', atUs, hz});
+            const wasSounding = this.sounding;
             this.sounding = hz !== 0;
-            if (this.restTimer !== null) clearTimeout(this.restTimer);
-            this.restTimer = null;
-            if (!this.sounding) {
+            if (this.sounding || wasSounding) {
+                if (this.restTimer !== null) clearTimeout(this.restTimer);
+                this.restTimer = null;
+            }
+            if (!this.sounding && wasSounding) {
                 const silentInMs = Math.max(0, (atUs - clock.nowUs()) / 1000) + kRestAfterMs;
                 this.restTimer = setTimeout(() => {
                     this.restTimer = null;
