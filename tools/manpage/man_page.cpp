@@ -86,19 +86,12 @@ std::string optionsSection() {
 }
 
 std::string settingsList() {
-    std::string out;
-    size_t left = 0;
-    for (const OptionSpec& option : desktopOptions())
-        if (option.role == OptionRole::Setting) ++left;
-    for (const OptionSpec& option : desktopOptions()) {
-        if (option.role != OptionRole::Setting) continue;
-        --left;
-        out += bold(option.name) + " = " +
+    const auto item = [](const OptionSpec& option) {
+        return bold(option.name) + " = " +
                (option.setting.wordCount() > 0 ? words(option.setting)
                                                : italic(optionValueText(option)));
-        out += left > 1 ? ",\n" : left == 1 ? "\nand\n" : ".\n";
-    }
-    return out;
+    };
+    return morvex::settingsList({item, ",\n", "\nand\n", ".\n"});
 }
 
 std::string fillTemplate(std::string_view page, std::string_view version) {

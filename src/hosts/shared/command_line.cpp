@@ -43,23 +43,15 @@ std::string wrapped(std::string_view text, size_t indent, size_t width) {
 }
 
 // "fullscreen = yes|no, scale = fit|integer, volume = 0..100 and key-repeat = pc|desktop|off".
-std::string settingsList() {
-    std::string list;
-    size_t left = 0;
-    for (const OptionSpec& option : desktopOptions())
-        if (option.role == OptionRole::Setting) ++left;
-    for (const OptionSpec& option : desktopOptions()) {
-        if (option.role != OptionRole::Setting) continue;
-        --left;
+std::string settingsInWords() {
+    const auto item = [](const OptionSpec& option) {
         std::string values;
         for (size_t i = 0; i < option.setting.wordCount(); ++i)
             values += (i > 0 ? "|" : "") + std::string(option.setting.words[i]);
-        list +=
-            std::string(option.name) + " = " + (values.empty() ? optionValueText(option) : values);
-        if (left > 1) list += ", ";
-        if (left == 1) list += " and ";
-    }
-    return list;
+        return std::string(option.name) + " = " +
+               (values.empty() ? optionValueText(option) : values);
+    };
+    return settingsList({item, ", ", " and ", ""});
 }
 
 }  // namespace
@@ -167,7 +159,7 @@ std::string helpText() {
         }
     }
     help += '\n';
-    help += wrapped("The settings " + settingsList() +
+    help += wrapped("The settings " + settingsInWords() +
                         " can be kept one a line in $XDG_CONFIG_HOME/morvex/morvex.conf "
                         "(~/.config/morvex/morvex.conf); the command line wins over the file.",
                     0, kHelpWidth);

@@ -176,4 +176,18 @@ std::string optionSynopsis(const OptionSpec& option) {
     return "--" + std::string(option.name) + (value.empty() ? "" : " " + value);
 }
 
+std::string settingsList(const SettingsListStyle& style) {
+    std::string list;
+    size_t left = 0;
+    for (const OptionSpec& option : desktopOptions())
+        if (option.role == OptionRole::Setting) ++left;
+    for (const OptionSpec& option : desktopOptions()) {
+        if (option.role != OptionRole::Setting) continue;
+        --left;
+        list += style.item(option);
+        list += left > 1 ? style.between : left == 1 ? style.beforeLast : style.after;
+    }
+    return list;
+}
+
 }  // namespace morvex

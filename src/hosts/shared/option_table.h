@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,5 +67,16 @@ std::string optionHelp(const OptionSpec& option);
 
 // The option as the usage line shows it, without its brackets: "--scale fit|integer".
 std::string optionSynopsis(const OptionSpec& option);
+
+// How a list of the settings is written: each setting in words, and what stands between two of
+// them, before the last and after it ("a, b and c").
+struct SettingsListStyle {
+    std::function<std::string(const OptionSpec&)> item;
+    std::string_view between;
+    std::string_view beforeLast;
+    std::string_view after;
+};
+// The settings that the settings file keeps, in the table's order, as style writes a list.
+std::string settingsList(const SettingsListStyle& style);
 
 }  // namespace morvex
