@@ -12,27 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/program.h"
-#include "hosts/headless/sim_runner.h"
-#include "platform/screen_services.h"
 #include "testing/read_file.h"
 #include "testing/temp_dir.h"
 #include "wayland/sway_session.h"
+#include "xvfb/headless_picture.h"
 
 namespace morvex::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<uint8_t> headlessPicture(const std::vector<std::string>& script) {
-    TempDir dir;
-    SimRunner sim({dir.path(), 1, false});
-    std::string error;
-    for (const std::string& line : script) sim.executeLine(line, error);
-    const ScreenServices& screen = sim.program().screen;
-    const uint8_t* page = screen.page(screen.visualPage());
-    return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
-}
 
 // The output is the tiled window, borderless: the picture at 4:3 in the middle of 1280x1024.
 constexpr Layout kTiled{SwaySession::kOutputW, SwaySession::kOutputH, 0, 32, 1280, 960};
@@ -83,12 +71,6 @@ class OnWayland : public ::testing::Test {
         EXPECT_EQ(typed.status, 0) << "wtype " << keys << ": " << typed.output;
     }
 
-    static const std::vector<uint8_t>& table() {
-        static const std::vector<uint8_t> picture =
-            headlessPicture({"wait 300", "key F1", "wait 500"});
-        return picture;
-    }
-
     TempDir gameDir_, outputDir_, configDir_;
     std::unique_ptr<SwaySession> session_;
     std::unique_ptr<ChildProcess> game_;
@@ -99,7 +81,7 @@ TEST_F(OnWayland, ShowsTheRunnersPictureAndAnswersTheKeyboard) {
     // The options screen's spinners never stand still: the table that F1 shows does.
     std::this_thread::sleep_for(1s);
     type("-k F1");
-    EXPECT_EQ(waitForPicture(table(), kTiled), "");
+    EXPECT_EQ(waitForPicture(highScorePicture(), kTiled), "");
 }
 
 TEST_F(OnWayland, CtrlQEndsTheProgramAsUnderX) {
@@ -114,24 +96,24 @@ TEST_F(OnWayland, ARightSizedFloatingWindowAndFullScreenKeepTheLayout) {
     start();
     std::this_thread::sleep_for(1s);
     type("-k F1");
-    ASSERT_EQ(waitForPicture(table(), kTiled), "");
+    ASSERT_EQ(waitForPicture(highScorePicture(), kTiled), "");
     // A floating window of 800x700 at the output's corner shows 800x600 at its middle.
     const CommandResult moved = session_->run(
         "swaymsg '[title=\"^Morvex$\"] floating enable, resize set 800 700, move position 0 0'");
     ASSERT_EQ(moved.status, 0) << moved.output;
-    EXPECT_EQ(waitForPicture(table(), {800, 700, 0, 50, 800, 600}, "0,0 800x700"), "");
+    EXPECT_EQ(waitForPicture(highScorePicture(), {800, 700, 0, 50, 800, 600}, "0,0 800x700"), "");
     // Alt+Enter makes it cover the output, and again gives the window back.
     type("-M alt -k Return -m alt");
-    EXPECT_EQ(waitForPicture(table(), kTiled), "");
+    EXPECT_EQ(waitForPicture(highScorePicture(), kTiled), "");
     type("-M alt -k Return -m alt");
-    EXPECT_EQ(waitForPicture(table(), {800, 700, 0, 50, 800, 600}, "0,0 800x700"), "");
+    EXPECT_EQ(waitForPicture(highScorePicture(), {800, 700, 0, 50, 800, 600}, "0,0 800x700"), "");
 }
 
 TEST_F(OnWayland, StartsInFullScreenWhenAsked) {
     start({"--fullscreen"});
     std::this_thread::sleep_for(1s);
     type("-k F1");
-    EXPECT_EQ(waitForPicture(table(), kTiled), "");
+    EXPECT_EQ(waitForPicture(highScorePicture(), kTiled), "");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "testing/read_file.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
+#include "xvfb/headless_picture.h"
 #include "xvfb/window_picture.h"
 #include "xvfb/xvfb_session.h"
 // Last: Xlib's macros would clash with names in the headers above.
@@ -33,23 +34,6 @@ inline const char* const kGamePath = MORVEX_GAME_PATH;
 // Variables that would lead the game to some other display than the one a test gives it.
 inline const std::vector<std::string> kOtherDisplays = {"DISPLAY", "WAYLAND_DISPLAY",
                                                         "SDL_VIDEODRIVER"};
-
-// What the headless runner's framebuffer shows after the script's lines, in a fresh directory.
-inline std::vector<uint8_t> headlessPicture(const std::vector<std::string>& script) {
-    TempDir dir;
-    SimRunner sim({dir.path(), 1, false});
-    std::string error;
-    for (const std::string& line : script) sim.executeLine(line, error);
-    const ScreenServices& screen = sim.program().screen;
-    const uint8_t* page = screen.page(screen.visualPage());
-    return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
-}
-
-// The high-score table that F1 shows in a fresh directory: a still picture to compare with.
-inline const std::vector<uint8_t>& highScorePicture() {
-    static const std::vector<uint8_t> picture = headlessPicture({"wait 300", "key F1", "wait 500"});
-    return picture;
-}
 
 // A test with its own X server; the X tools are installed with the test packages, so their
 // absence is a failure.
