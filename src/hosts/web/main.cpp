@@ -11,6 +11,7 @@ int main() {
     morvex::WebHost host;
     morvex::StorageCalls calls;
     morvex::Program program(host, morvex::WebHost::kDirectory, &calls);
+    host.startRecording();
     const int status = morvex::runProgram(program);
     host.showEnd(status);
     return status;

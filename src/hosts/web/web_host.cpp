@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hosts/shared/sim_script.h"
 #include "hosts/web/dom_keys.h"
 #include "platform/screen_services.h"
 #include "playfield/game_records.h"
@@ -123,17 +124,38 @@ void WebHost::closeDisplay() {
     pageCloseCanvas();
 }
 
-int64_t WebHost::nowUs() {
+int64_t WebHost::wallUs() {
     return policy_.programUs(static_cast<int64_t>(pageWallUs()));
 }
 
 uint32_t WebHost::clockSeed() {
-    return static_cast<uint32_t>(static_cast<int64_t>(pageSeed()));
+    if (!seed_) seed_ = static_cast<uint32_t>(static_cast<int64_t>(pageSeed()));
+    return *seed_;
+}
+
+void WebHost::startRecording() {
+    std::vector<StartFile> files;
+    std::string reason;
+    auto recorder = std::make_unique<KeyRecorder>([](const std::string&) {});
+    if (startFilesIn(kDirectory, files, reason) &&
+        recorder->open(kRecordingPath, clockSeed(), files, reason))
+        recorder_ = std::move(recorder);
 }
 
 void WebHost::setTone(int64_t atUs, int hz) {
     followHolds();
-    pageSetTone(static_cast<double>(atUs), hz);
+    // The speaker keeps the page's clock, on which the program's time falls where its wait put it.
+    pageSetTone(static_cast<double>(timeline_.wallAtProgramUs(atUs)), hz);
+}
+
+void WebHost::takeArrived(int64_t atUs, KeyQueue& keys) {
+    std::vector<Keystroke> taken;
+    while (!arrived_.empty()) {
+        const Keystroke k = arrived_.pop();
+        // One that finds the buffer full is lost, as on the PC, and so is not recorded.
+        if (keys.push(k)) taken.push_back(k);
+    }
+    if (recorder_) recorder_->record(atUs, taken);
 }
 
 void WebHost::writeOutput(std::string_view text) {
@@ -147,6 +169,8 @@ int WebHost::storeFile(const std::string& path) {
 }
 
 void WebHost::showEnd(int status) {
+    if (recorder_) recorder_->finish(timeline_.nowUs());
+    recorder_.reset();
     pageShowEnd(status);
 }
 
@@ -244,7 +268,7 @@ void WebHost::followHolds() {
     if (policy_.held() == pageHeld_ && policy_.paused() == pagePaused_) return;
     pageHeld_ = policy_.held();
     pagePaused_ = policy_.paused();
-    pageFollowClock(static_cast<double>(nowUs()), pageHeld_ ? 1 : 0, pagePaused_ ? 1 : 0);
+    pageFollowClock(static_cast<double>(wallUs()), pageHeld_ ? 1 : 0, pagePaused_ ? 1 : 0);
 }
 
 // The page draws what changed at its next animation frame, from the visual page as it is then.
@@ -257,20 +281,44 @@ void WebHost::present() {
                     changed.y2);
 }
 
+// The program's work takes no time on its clock: what has arrived meanwhile enters the buffer at
+// the time the program stands at.
 void WebHost::pump(KeyQueue& keys) {
-    takeEvents(keys);
+    takeEvents(arrived_);
     present();
+    if (!arrived_.empty()) takeArrived(timeline_.nowUs(), keys);
 }
 
 void WebHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
-    for (;;) {
+    if (wakeOnKey && !keys.empty()) return;
+    if (!timeline_.letsTimePass(deadlineUs)) {
         pump(keys);
-        if (wakeOnKey && !keys.empty()) return;
-        const int64_t wallUs = static_cast<int64_t>(pageWallUs());
-        if (!policy_.held() && policy_.programUs(wallUs) >= deadlineUs) return;
-        const int64_t wakeUs = policy_.wakeWallUs(deadlineUs);
-        const int64_t leftUs =
-            wakeUs == HostPolicy::kNever ? kSleepSliceUs : std::min(wakeUs - wallUs, kSleepSliceUs);
+        return;
+    }
+    timeline_.beginWait(deadlineUs, wallUs());
+    constexpr int64_t kForever = HostPolicy::kNever;
+    const int64_t deadlineWallUs =
+        deadlineUs >= kForever / 2 ? kForever : timeline_.wallAtProgramUs(deadlineUs);
+    for (;;) {
+        takeEvents(arrived_);
+        present();
+        const int64_t nowWallUs = wallUs();
+        if (!arrived_.empty()) {
+            takeArrived(timeline_.stampKeys(nowWallUs, deadlineUs), keys);
+            if (wakeOnKey && !keys.empty()) return;
+        }
+        if (!policy_.held() && nowWallUs >= deadlineWallUs) {
+            timeline_.reach(deadlineUs);
+            return;
+        }
+        // The page's clock runs on while the program is held, the program's wall clock not.
+        const int64_t pageNowUs = static_cast<int64_t>(pageWallUs());
+        int64_t wakeUs = policy_.wakeWallUs(HostPolicy::kNever);
+        if (!policy_.held() && deadlineWallUs != kForever)
+            wakeUs = std::min(wakeUs, policy_.wallAtProgramUs(deadlineWallUs));
+        const int64_t leftUs = wakeUs == HostPolicy::kNever
+                                   ? kSleepSliceUs
+                                   : std::min(wakeUs - pageNowUs, kSleepSliceUs);
         // A timer wakes late, never early: set for the whole milliseconds that reach the wake,
         // it sleeps through the rest as well rather than turning the event loop over until then.
         pageWait(static_cast<double>((std::max<int64_t>(leftUs, 1) + 999) / 1000));

@@ -93,7 +93,7 @@ for (const size of kPageSizes) {
 
 test('the picture on the page is the canvas scaled by blocks, with no colour between two', async () => {
     const {context, page} = await web.openGame(session, {viewport: {width: 1280, height: 960}});
-    await page.evaluate(() => { document.getElementById('fullscreen').hidden = true; });
+    await page.evaluate(() => { document.getElementById('tools').hidden = true; });
     await page.waitForTimeout(100);
     const indices = await web.canvasIndices(page);
     const shot = await page.screenshot({type: 'png'});

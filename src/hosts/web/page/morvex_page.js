@@ -18,6 +18,7 @@ var MorvexPage = (function () {
     const kDirectory = '/morvex';
     const kDatabase = 'morvex';
     const kStore = 'files';
+    const kRecordingPath = '/morvex-recording.txt';
     // A speaker silent this long rests its audio graph, which otherwise costs the processor as
     // much when it renders silence as when it sounds.
     const kRestAfterMs = 250;
@@ -480,6 +481,25 @@ var MorvexPage = (function () {
         return printed === '' ? 'You have left Morvex.' : 'Morvex had to stop, for the reason above.';
     }
 
+    // The run's recording, in the desktop's format, as a file the browser saves.
+    function saveRecording() {
+        let bytes;
+        try {
+            bytes = FS.readFile(kRecordingPath);
+        } catch (e) {
+            notices.say('recording', 'This run has no recording to save.');
+            return;
+        }
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+        const stamp = new Date().toISOString().replace(/[:.]/g, '-').slice(0, 19);
+        link.download = `morvex-${stamp}.txt`;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }
+
     function toggleFullScreen() {
         if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         else document.documentElement.requestFullscreen().catch(() => {});
@@ -511,6 +531,11 @@ var MorvexPage = (function () {
             element('fullscreen').blur();
         });
         element('again').addEventListener('click', () => location.reload());
+        for (const id of ['save-recording', 'end-recording'])
+            element(id).addEventListener('click', () => {
+                saveRecording();
+                if (!ended) element(id).blur();
+            });
         touch.setUp();
     });
     // A page opened once starts again without a network, from the copies its worker keeps.
@@ -533,6 +558,7 @@ var MorvexPage = (function () {
         gamepads,
         seed,
         toggleFullScreen,
+        saveRecording,
         openCanvas: () => picture.open(),
         closeCanvas: () => picture.close(),
         wait: (ms) => waiting.wait(ms),
