@@ -35,7 +35,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         {"--notes", &Options::notes},       {"--only", &Options::only},
         {"--pictures", &Options::pictures}, {"--peer-label", &Options::peerLabel},
         {"--from", &Options::from},         {"--save", &Options::save},
-        {"--before", &Options::before},     {"--command", &Options::command}};
+        {"--before", &Options::before},     {"--command", &Options::command},
+        {"--sdl-floor", &Options::sdlFloor}};
     bool ok = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i], value = argv[i + 1];
@@ -53,8 +54,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
 }
 
 void resolvePrograms(Options& options) {
-    for (std::string* path :
-         {&options.game, &options.loggedGame, &options.effects, &options.sim, &options.peer}) {
+    for (std::string* path : {&options.game, &options.loggedGame, &options.effects, &options.sim,
+                              &options.peer, &options.sdlFloor}) {
+        if (path->empty()) continue;
         std::error_code ec;
         const std::filesystem::path full = std::filesystem::canonical(*path, ec);
         if (!ec) *path = full.string();

@@ -87,7 +87,11 @@ class Report {
             "CPU on the options screen at 1280x960 (%), against the floor with the X "
             "work (bench/x_floor.h)",
             "cpu.game.options.pct", "cpu.xfloor.options.pct", 2, "<= 1.3", 1.3, true);
-        out_ << "\n";
+        out_ << "\nThe floor under the start-up: the least program that starts the same SDL's "
+                "video, makes a window of the game's size and shows one frame in its surface "
+                "(bench/sdl_floor.cpp) paints "
+             << spread("startup.sdlfloor.ms", 1) << " ms after its start, in the same runs; half "
+             << "of the peer's start-up is " << format(get("startup.peer.ms") / 2, 1) << " ms.\n\n";
     }
 
     // The first table: the game's figures against the peer's.
@@ -193,9 +197,9 @@ class Report {
     void writeBeforeAndAfter() {
         if (before_.empty()) return;
         out_ << "\n## Before and after\n\n";
-        out_ << "The first column is the last run of this benchmark before this round of work "
-                "(kept in bench/before.txt; its memory converted to MB, its tone steps measured "
-                "by the older method, in ms turned into samples), the second this run.\n\n";
+        out_ << "The first column is the last full run of this benchmark before this round of "
+                "work (kept in bench/before.txt: the eighth round's, with the game's own static "
+                "SDL and its patches, at a load average of 0.13), the second this run.\n\n";
         out_ << "| Figure | Before | After |\n|---|---|---|\n";
         const std::vector<std::pair<const char*, const char*>> rows = {
             {"startup.game.ms", "Start-up, warm (ms)"},

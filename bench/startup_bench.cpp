@@ -2,7 +2,8 @@
 // Start-up: process start to the first painted frame, watched on the whole screen, for four
 // programs in turn: the game in a home it has started in before (the warm start), the benchmark
 // build of it (whose log gives its first present too), the peer, and the game's first start, in
-// a home of its own each time.
+// a home of its own each time; and, when given, the least SDL program that paints a window of the
+// game's size (sdl_floor.cpp), the floor under the game's start-up.
 #include <cmath>
 #include <cstdio>
 
@@ -15,10 +16,10 @@ namespace morvex::bench {
 
 namespace {
 
-enum Program { Warm, Logged, Peer, First, kPrograms };
+enum Program { Warm, Logged, Peer, First, SdlFloor, kPrograms };
 
 struct StartUpSamples {
-    std::vector<double> warm, logged, loggedPaint, peer, first;
+    std::vector<double> warm, logged, loggedPaint, peer, first, sdlFloor;
 };
 
 // The time of the first present in the benchmark build's log, from the process's start.
@@ -32,9 +33,10 @@ double firstPresentMs(const std::string& log, const Process& p) {
 void startOnce(const Options& options, const XServer& server, XClient& x, const ScratchDir& scratch,
                Program which, const std::string& home, StartUpSamples* s) {
     x.forgetDamages();
-    const std::string& program = which == Peer     ? options.peer
-                                 : which == Logged ? options.loggedGame
-                                                   : options.game;
+    const std::string& program = which == Peer       ? options.peer
+                                 : which == Logged   ? options.loggedGame
+                                 : which == SdlFloor ? options.sdlFloor
+                                                     : options.game;
     const auto env = gameEnvironment(server, home,
                                      which == Peer ? decltype(options.gameEnv){} : options.gameEnv);
     Process p({program}, home, env, scratch.file("out"), scratch.file("err"));
@@ -46,6 +48,7 @@ void startOnce(const Options& options, const XServer& server, XClient& x, const 
     if (which == Warm) s->warm.push_back(paint);
     if (which == Peer) s->peer.push_back(paint);
     if (which == First) s->first.push_back(paint);
+    if (which == SdlFloor) s->sdlFloor.push_back(paint);
     if (which == Logged) {
         s->loggedPaint.push_back(paint);
         s->logged.push_back(firstPresentMs(scratch.file("err"), p));
@@ -69,6 +72,7 @@ void measureStartUp(const Options& options, Figures& figures) {
         // Each run starts the four in another order, so that none always follows the same one.
         for (int turn = 0; turn < kPrograms; ++turn) {
             const auto which = static_cast<Program>((run + turn) % kPrograms);
+            if (which == SdlFloor && options.sdlFloor.empty()) continue;
             const std::string home = which == Peer    ? peerHome
                                      : which == First ? scratch.dir("first" + std::to_string(run))
                                                       : gameDir;
@@ -80,6 +84,7 @@ void measureStartUp(const Options& options, Figures& figures) {
     putSpread(figures, "startup.logged.present.ms", s.logged);
     putSpread(figures, "startup.logged.paint.ms", s.loggedPaint);
     putSpread(figures, "startup.peer.ms", s.peer);
+    putSpread(figures, "startup.sdlfloor.ms", s.sdlFloor);
 }
 
 }  // namespace morvex::bench
