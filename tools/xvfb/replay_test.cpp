@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,34 +211,55 @@ TEST_F(WindowReplay, ClosesWhenTheRecordedProgramEnds) {
     EXPECT_EQ(gameDir_.names(), std::vector<std::string>{});
 }
 
+// How the recording named on the command line is there: written with its text, missing, or a
+// directory in its place.
+enum class Given { Written, Missing, Directory };
+
 struct RefusedCase {
     const char* name;
+    Given given;
     std::string recording;
     const char* message;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RefusedReplays : public ::testing::TestWithParam<RefusedCase> {};
 
-// Refused before a window opens, with the line and status 2, as morvex-sim refuses them.
+// Refused before a window opens, with the line (or the file's fault) and status 2, as
+// morvex-sim refuses them: a recording that is not there is a mistake like a damaged one.
 TEST_P(RefusedReplays, NameTheLineAndOpenNoWindow) {
     const RefusedCase& c = GetParam();
     TempDir dir, output;
-    dir.write("game.sim", c.recording);
+    if (c.given == Given::Written) dir.write("game.sim", c.recording);
+    if (c.given == Given::Directory) std::filesystem::create_directory(dir.file("game.sim"));
     {
         ChildProcess game({testing::kGamePath, "--replay", dir.file("game.sim")}, dir.path(), {},
                           testing::kOtherDisplays, output.file("out"), output.file("err"));
         EXPECT_EQ(game.waitForExit(10s), std::optional<int>(2));
     }
     EXPECT_NE(output.read("err").find(c.message), std::string::npos) << output.read("err");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"game.sim"});
+    const std::vector<std::string> left = c.given == Given::Missing
+                                              ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"game.sim"};
+    EXPECT_EQ(dir.names(), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Recordings, RefusedReplays,
     ::testing::Values(
-        RefusedCase{"AnotherVersion", "# morvex-recording 3 seed 5\nwait 10\n", "line 1:"},
-        RefusedCase{"ADamagedLine", recordingHeader(5) + "\nwait 10\nkey Nokey\n", "line 3:"},
-        RefusedCase{"ACutWait", recordingHeader(5) + "\nkey Enter\nwait 1.2.3\n", "line 3:"}),
+        RefusedCase{
+            "AnotherVersion", Given::Written,
+            "# morvex-recording " + std::to_string(kRecordingVersion + 1) + " seed 5\nwait 10\n",
+            "line 1:"},
+        RefusedCase{"ADamagedLine", Given::Written, recordingHeader(5) + "\nwait 10\nkey Nokey\n",
+                    "line 3:"},
+        RefusedCase{"ACutWait", Given::Written, recordingHeader(5) + "\nkey Enter\nwait 1.2.3\n",
+                    "line 3:"},
+        RefusedCase{"Missing", Given::Missing, "", "game.sim: No such file or directory"},
+        RefusedCase{"ADirectory", Given::Directory, "", "game.sim: not a regular file"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

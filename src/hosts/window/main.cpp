@@ -22,7 +22,7 @@ namespace {
 constexpr int kStatusMistake = 2;
 // The seed of a script without a recording's header, as morvex-sim takes it.
 constexpr uint32_t kScriptSeed = 1;
-// No directory for the files, no recording file, or no recording to replay.
+// No directory for the files, or no recording file to write.
 constexpr int kStatusNoDirectory = 1;
 
 const char* environmentVariable(const char* name) {
@@ -47,12 +47,13 @@ int replay(const std::string& path, const std::string& directory,
     size_t bad = 0;
     std::string error;
     if (!morvex::readScriptFile(path, script, bad, error)) {
-        if (bad == 0) {
+        // A recording that is not there, or cannot be read, is a mistake on the command line as
+        // a damaged one is.
+        if (bad == 0)
             std::fprintf(stderr, "morvex: %s\n", error.c_str());
-            return kStatusNoDirectory;
-        }
-        std::fprintf(stderr, "morvex: %s: line %zu: %s\n", path.c_str(), bad, error.c_str());
-        return kStatusMistake;
+        else
+            std::fprintf(stderr, "morvex: %s: line %zu: %s\n", path.c_str(), bad, error.c_str());
+        return morvex::kStatusBadScript;
     }
     // A script without a recording's header runs with morvex-sim's own default seed.
     return morvex::replayInWindow(script, script.seed.value_or(kScriptSeed), directory, settings);
