@@ -222,14 +222,19 @@ void WebHost::takeEvents(KeyQueue& keys) {
             case kFocused:
                 policy_.setFocused((flags & kKindMask) == kFocused, at);
                 break;
-            case kText:
-                if (policy_.keyDown({domKeyId(key.data(), ""), HostKeyKind::Ordinary, false}, at) ==
+            case kText: {
+                // A device's keyboard reports what it typed, no key held: the character is a
+                // press and its release at once, and never repeats.
+                const uint32_t id = domKeyId(key.data(), "");
+                if (policy_.keyDown({id, HostKeyKind::Ordinary, false}, at) ==
                     KeyVerdict::Deliver) {
                     KeyQueue given;
                     keyboard_.textInput(key.data(), given);
                     deliver(given, keys);
                 }
+                policy_.keyUp(id);
                 break;
+            }
             case kPlayKeyDown:
             case kPlayKeyUp: {
                 const uint32_t id = domKeyId(code.data(), "play");

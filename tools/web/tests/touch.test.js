@@ -72,7 +72,12 @@ for (const device of devices) {
         // The device's own keyboard, which reports no keys, only what it types.
         await page.tap('#keyboard');
         const focused = await page.evaluate(() => document.activeElement.id);
-        await page.keyboard.insertText(kName);
+        await page.keyboard.insertText(kName + 'x');
+        // A player thinks between keys: what the device typed does not repeat meanwhile.
+        await page.waitForTimeout(1200);
+        await page.evaluate(() => document.getElementById('type-in').dispatchEvent(
+            new InputEvent('beforeinput', {inputType: 'deleteContentBackward', cancelable: true})));
+        await page.waitForTimeout(1200);
         await page.tap('#touch button[data-key="Enter"]');
         await page.waitForTimeout(800);
         const shown = await web.canvasIndices(page);
@@ -82,7 +87,8 @@ for (const device of devices) {
         assert.equal(focused, 'type-in', 'the device keyboard has no field to type in');
         const script = ['wait 300', 'key Enter', 'wait 300'];
         for (let i = 0; i < kDrops; ++i) script.push('key Down', `wait ${kDropMs}`);
-        script.push('wait 1000', 'key Space', 'wait 800', `type ${kName}`, 'key Enter', 'wait 800', 'snap table');
+        script.push('wait 1000', 'key Space', 'wait 800', `type ${kName}x`, 'wait 1200', 'key Backspace', 'wait 1200',
+                    'key Enter', 'wait 800', 'snap table');
         const {pictures, dir} = web.runSim(kSeed, script);
         assert.ok(stored['hiscores.mvx'].toString('latin1').startsWith(kName + ' '), 'the name was not saved');
         assert.deepEqual(stored['hiscores.mvx'], require('node:fs').readFileSync(require('node:path').join(dir, 'hiscores.mvx')));

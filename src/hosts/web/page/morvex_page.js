@@ -453,12 +453,16 @@ var MorvexPage = (function () {
                 sound.start();
                 field.focus();
             });
+            // The device's keyboard reports what it typed and no key held: each is a press and
+            // its release at once.
+            const tap = (key) => {
+                events.push('keydown', {key, code: ''});
+                events.push('keyup', {key, code: ''});
+            };
             field.addEventListener('beforeinput', (e) => {
                 e.preventDefault();
-                if (e.inputType === 'deleteContentBackward')
-                    events.push('keydown', {key: 'Backspace', code: ''});
-                else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph')
-                    events.push('keydown', {key: 'Enter', code: ''});
+                if (e.inputType === 'deleteContentBackward') tap('Backspace');
+                else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') tap('Enter');
                 else if (e.data)
                     for (const character of e.data) events.push('text', {key: character});
             });
