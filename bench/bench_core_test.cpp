@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "figures.h"
 #include "floor_picture.h"
 #include "floor_script.h"
@@ -186,6 +189,46 @@ TEST(Figures, MedianAndSpreadNeverReportABestRun) {
     for (int i = 100; i >= 1; --i) hundred.push_back(i);
     EXPECT_DOUBLE_EQ(percentile(hundred, 99), 99);
     EXPECT_TRUE(std::isnan(median({})));
+}
+
+TEST(BenchOptions, ReadsTheProgramsTheHintsAndThePartsAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::map<std::string, std::string> env;
+        std::vector<std::string> wanted, unwanted;
+    };
+    const std::vector<std::string> programs = {"--game",    "g", "--logged-game", "l",
+                                               "--effects", "e", "--sim",         "s",
+                                               "--peer",    "p", "--report",      "r"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = programs;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {with({}), true, {}, {"startup", "cpu", "headless"}, {}},
+        {with({"--only", "startup,play"}), true, {}, {"startup", "play"}, {"cpu", "start"}},
+        {with({"--game-env", "SDL_VIDEO_X11_XRANDR=0", "--game-env", "A=b=c"}),
+         true,
+         {{"SDL_VIDEO_X11_XRANDR", "0"}, {"A", "b=c"}},
+         {},
+         {}},
+        {with({"--game-env", "EMPTY="}), true, {{"EMPTY", ""}}, {}, {}},
+        {with({"--game-env", "NOVALUE"}), false, {}, {}, {}},
+        {{"--game", "g", "--report", "r"}, false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        std::vector<char*> argv = {const_cast<char*>("morvex_bench")};
+        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        Options options;
+        EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), options), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(options.gameEnv, c.env);
+        for (const std::string& part : c.wanted) EXPECT_TRUE(options.wants(part)) << part;
+        for (const std::string& part : c.unwanted) EXPECT_FALSE(options.wants(part)) << part;
+    }
 }
 
 }  // namespace
