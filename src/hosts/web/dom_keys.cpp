@@ -67,7 +67,10 @@ constexpr std::array<std::string_view, 11> kModifierKeys = {
 }  // namespace
 
 HostKeyKind hostKeyKindOf(const DomKeyDown& down) {
-    if (down.code == "Pause" || down.key == "Pause") return HostKeyKind::Pause;
+    // F12, which the game gives no meaning, stands in for the Pause key that many keyboards
+    // lack, as in the window.
+    if (down.code == "Pause" || down.key == "Pause" || down.code == "F12")
+        return HostKeyKind::Pause;
     for (const std::string_view name : kModifierKeys)
         if (down.key == name) return HostKeyKind::Modifier;
     return HostKeyKind::Ordinary;
@@ -87,11 +90,14 @@ const std::array<std::pair<std::string_view, NamedKey>, 26>& domNamedKeys() {
     return kNamedKeys;
 }
 
+bool gamepadPauses(int button) {
+    return button == kGamepadStart;
+}
+
 NamedKey gamepadKeyOf(int button) {
     switch (button) {
         case 0:
         case 3:
-        case 9:
             return NamedKey::Enter;
         case 1:
         case 2:

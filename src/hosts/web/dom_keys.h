@@ -37,6 +37,9 @@ const std::array<std::pair<std::string_view, NamedKey>, 26>& domNamedKeys();
 // 12 to 15 the pad's up, down, left and right), or the left stick pushed up, down, left or right
 // (100 to 103), as the desktop maps a controller; NamedKey::None for the others.
 NamedKey gamepadKeyOf(int button);
+// Start pauses as the Pause key does, for the player without a keyboard.
+inline constexpr int kGamepadStart = 9;
+bool gamepadPauses(int button);
 
 // The text that the key types, UTF-8: its value when that is one character, else empty.
 std::string_view typedTextOf(const DomKeyDown& down);

@@ -108,26 +108,30 @@ TEST(DomKeyKinds, NameThePauseKeyAndTheModifiersAlone) {
         {"ScrollLock", "ScrollLock", HostKeyKind::Modifier},
         {"a", "KeyA", HostKeyKind::Ordinary},
         {"Enter", "Enter", HostKeyKind::Ordinary},
-        {"F12", "F12", HostKeyKind::Ordinary},
+        // The key the game gives no meaning stands in for a missing Pause key.
+        {"F12", "F12", HostKeyKind::Pause},
+        {"F11", "F11", HostKeyKind::Ordinary},
         {"Dead", "BracketLeft", HostKeyKind::Ordinary},
     };
     for (const KindCase& c : cases)
         EXPECT_EQ(hostKeyKindOf({c.key, c.code}), c.kind) << c.key << " " << c.code;
 }
 
-// As the desktop maps a controller: the pad and the left stick the arrows, A, Y and Start
-// Enter, B and X Space, Back Esc, the shoulders and the sticks' presses nothing.
+// As the desktop maps a controller: the pad and the left stick the arrows, A and Y Enter, B and
+// X Space, Back Esc, Start the Pause key, the shoulders and the sticks' presses nothing.
 TEST(GamepadKeys, AreTheDesktopControllersKeys) {
     const std::vector<std::pair<int, NamedKey>> cases = {
         {0, NamedKey::Enter},   {1, NamedKey::Space}, {2, NamedKey::Space},  {3, NamedKey::Enter},
         {4, NamedKey::None},    {5, NamedKey::None},  {6, NamedKey::None},   {7, NamedKey::None},
-        {8, NamedKey::Escape},  {9, NamedKey::Enter}, {10, NamedKey::None},  {11, NamedKey::None},
+        {8, NamedKey::Escape},  {9, NamedKey::None},  {10, NamedKey::None},  {11, NamedKey::None},
         {12, NamedKey::Up},     {13, NamedKey::Down}, {14, NamedKey::Left},  {15, NamedKey::Right},
         {16, NamedKey::None},   {100, NamedKey::Up},  {101, NamedKey::Down}, {102, NamedKey::Left},
         {103, NamedKey::Right},
     };
-    for (const auto& [button, named] : cases)
+    for (const auto& [button, named] : cases) {
         EXPECT_EQ(gamepadKeyOf(button), named) << "button " << button;
+        EXPECT_EQ(gamepadPauses(button), button == 9) << "button " << button;
+    }
 }
 
 TEST(DomKeyIds, AreTheKeysPlaceWhereTheBrowserGivesOne) {

@@ -251,12 +251,14 @@ void WebHost::takeEvents(KeyQueue& keys) {
             case kPadDown:
             case kPadUp: {
                 const uint32_t id = domKeyId(code.data(), "pad");
-                const NamedKey named = gamepadKeyOf(std::atoi(key.data()));
+                const int button = std::atoi(key.data());
+                const NamedKey named = gamepadKeyOf(button);
+                const HostKeyKind kind =
+                    gamepadPauses(button) ? HostKeyKind::Pause : HostKeyKind::Ordinary;
                 if ((flags & kKindMask) == kPadUp) {
                     policy_.keyUp(id);
-                } else if (named != NamedKey::None &&
-                           policy_.keyDown({id, HostKeyKind::Ordinary, false}, at) ==
-                               KeyVerdict::Deliver) {
+                } else if (policy_.keyDown({id, kind, false}, at) == KeyVerdict::Deliver &&
+                           named != NamedKey::None) {
                     KeyQueue given;
                     keyboard_.keyDown(KeyPress{named}, given);
                     deliver(given, keys);

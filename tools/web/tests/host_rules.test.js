@@ -159,7 +159,8 @@ const padCases = [
      controls: [13, 'stick-down', 1, 12, 'stick-up', 'stick-up', 2, 'stick-right', 14, 15],
      keys: ['Down', 'Down', 'Space', 'Up', 'Up', 'Up', 'Space', 'Right', 'Left', 'Right'], spinners: true},
     {name: 'A starts a game', controls: [0], keys: ['Enter']},
-    {name: 'Start starts a game', controls: [9], keys: ['Enter']},
+    {name: 'Start pauses as the Pause key does, and the next button only ends the pause', controls: [9, 0], keys: [], spinners: true},
+    {name: 'a button after the pause counts again', controls: [9, 1, 0], keys: ['Enter']},
     {name: 'Y starts a game', controls: [3], keys: ['Enter']},
     {name: 'the shoulders and the stick pressed do nothing', controls: [4, 5, 6, 7, 10, 11], keys: [], spinners: true},
 ];
@@ -168,7 +169,11 @@ for (const c of padCases) {
     test(`a controller: ${c.name}`, async () => {
         const seed = 11;
         const {context, page} = await openWithController(seed);
-        for (const control of c.controls) await pressPad(page, control);
+        const paused = [];
+        for (const control of c.controls) {
+            await pressPad(page, control);
+            paused.push(await page.isVisible('#paused'));
+        }
         await page.waitForTimeout(300);
         const shown = await web.canvasIndices(page);
         await context.close();
@@ -179,5 +184,7 @@ for (const c of padCases) {
         // A game's new piece may have fallen a row on its own by the time the picture is taken.
         const except = c.spinners ? kSpinners : [[230, 0, 409, 79]];
         assert.equal(web.differences(shown, pictures.pad, {except}), '');
+        // "Paused" is shown from Start to the next button.
+        assert.deepEqual(paused, c.controls.map((control, i) => control === 9));
     });
 }

@@ -135,12 +135,13 @@ function pieceLeft(indices) {
     return -1;
 }
 
-test('the Pause key holds the game, its clock and its sound until the next key, which the game never sees', async () => {
+// F12, which the game gives no meaning, stands in for the Pause key that many keyboards lack.
+for (const pauseKey of ['Pause', 'F12']) test(`${pauseKey} holds the game, its clock and its sound until the next key, which the game never sees`, async () => {
     const {context, page} = await web.openGame(session);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => MorvexPage.sound.node !== null, null, {timeout: 3000});
     await page.waitForTimeout(300);
-    await page.keyboard.press('Pause');
+    await page.keyboard.press(pauseKey);
     await page.waitForTimeout(100);
     const before = await web.canvasIndices(page);
     const clockBefore = await page.evaluate(() => MorvexPage.clock.nowUs());
