@@ -240,6 +240,6 @@ async function programEnd(page) {
 }
 
 module.exports = {
-    kWidth, kHeight, kPalette, kPageKeys, startSession, openGame, waitForFirstPicture, pressKeys,
+    tables, kWidth, kHeight, kPalette, kPageKeys, startSession, openGame, waitForFirstPicture, pressKeys,
     canvasIndices, runSim, differences, storedFiles, storeFile, programEnd,
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Build step: writes the game's tables that the page and its tests need in JavaScript, from the
-// game's own headers: the palette, and for each key that the page names as the browser does, the
-// name a recording gives its keystroke.
+// game's own headers: the palette, for each key that the page names as the browser does the name
+// a recording gives its keystroke, and the recordings' version.
 //   node page_tables.js OUTPUT.js
 #include <cstdio>
 #include <string>
@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
         js += "        " + quoted(morvex::keyName(keys.pop())) + ": " + quoted(domKey) + ",\n";
     }
     js += "        " + quoted(morvex::keyName(morvex::Keystroke::plain(' '))) + ": \"Space\",\n";
-    js += "    },\n};\nif (typeof module !== 'undefined') module.exports = MorvexTables;\n";
+    js += "    },\n    // The version of the recordings the game writes.\n";
+    js += "    recordingVersion: " + std::to_string(morvex::kRecordingVersion) + ",\n";
+    js += "};\nif (typeof module !== 'undefined') module.exports = MorvexTables;\n";
     std::FILE* out = std::fopen(argv[1], "wb");
     if (!out || std::fwrite(js.data(), 1, js.size(), out) != js.size() || std::fclose(out) != 0) {
         std::perror(argv[1]);

@@ -54,7 +54,7 @@ test('a game played in the page replays in the runner to the same table and the 
     const recording = await saveRecording(page, '#save-recording');
     await context.close();
 
-    assert.match(recording.split('\n')[0], new RegExp(`^# morvex-recording 2 seed ${kSeed}$`));
+    assert.match(recording.split('\n')[0], new RegExp(`^# morvex-recording ${web.tables.recordingVersion} seed ${kSeed}$`));
     assert.ok(stored && stored.toString('latin1').startsWith('Page '), 'the game did not rank');
     // The runner takes the file as a recording, checked whole.
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvex-web-recording-'));
