@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     const morvex::ScriptStart& start = script.start();
     if (start.recording && !seedGiven) options.seed = start.seed;
     options.startFiles = start.files;
+    // Nothing here looks at the program but its commands, which let it run on first.
+    options.holdAtWaitEnds = true;
 
     morvex::SimRunner runner(options);
     if (!runner.startProblem().empty()) refuse({0, "cannot start: " + runner.startProblem()});

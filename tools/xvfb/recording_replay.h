@@ -30,7 +30,10 @@ class RecordingReplay {
         SimCommand header;
         EXPECT_TRUE(parseScriptLine(line, header, error)) << error;
         EXPECT_EQ(header.kind, SimCommand::Kind::Header) << line;
-        sim_ = std::make_unique<SimRunner>(SimOptions{dir_.path(), header.seed, false});
+        SimOptions options{dir_.path(), header.seed, false};
+        // The window's keys at their looks, for a replay as exact as morvex-sim's.
+        options.holdAtWaitEnds = true;
+        sim_ = std::make_unique<SimRunner>(options);
         while (std::getline(lines, line)) {
             SimCommand command;
             EXPECT_TRUE(parseScriptLine(line, command, error)) << line << ": " << error;

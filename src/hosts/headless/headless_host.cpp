@@ -69,11 +69,41 @@ int64_t HeadlessHost::nextKeyTime() const {
     return scheduled_.empty() ? kForever : scheduled_.begin()->first;
 }
 
-void HeadlessHost::pump(KeyQueue& keys) {
-    deliverDue(keys);
+void HeadlessHost::lookAt(KeyQueue& keys) {
+    looks_.look();
+    for (ScriptKey k; looks_.nextDue(k);) take(scriptUs_, {k.keystroke, k.pause}, keys);
 }
 
+void HeadlessHost::pump(KeyQueue& keys) {
+    deliverDue(keys);
+    lookAt(keys);
+}
+
+void HeadlessHost::parkAtWaitEnd(KeyQueue& keys) {
+    if (!program_ || !stopAtWaitEnd_ || scriptUs_ != limitUs_) return;
+    atWaitEnd_ = true;
+    parkedKeyCount_ = keys.size();
+    program_->yield();
+    atWaitEnd_ = false;
+    if (abandoned_) throw HeadlessAbandoned{};
+}
+
+// The looks are counted as the window host counts them: a wait already over is a look, one that
+// a waiting key ends at once is none, and the end of one that lets time pass starts the count.
 void HeadlessHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    const KeyboardLooks::Wait kind =
+        paused_ ? KeyboardLooks::Wait::LetsTimePass
+                : KeyboardLooks::kindOf(wakeOnKey, !keys.empty(), deadlineUs > programUs());
+    if (kind == KeyboardLooks::Wait::Look) lookAt(keys);
+    if (kind == KeyboardLooks::Wait::LetsTimePass)
+        for (ScriptKey k; looks_.nextHeld(k);) take(scriptUs_, {k.keystroke, k.pause}, keys);
+    passTime(deadlineUs, wakeOnKey, keys);
+    if (kind != KeyboardLooks::Wait::LetsTimePass) return;
+    looks_.waitEnded();
+    parkAtWaitEnd(keys);
+}
+
+void HeadlessHost::passTime(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
     for (;;) {
         deliverDue(keys);
         if (!paused_) {
@@ -109,9 +139,11 @@ void HeadlessHost::startStepping(std::function<void()> program) {
     program_ = std::make_unique<ProgramFiber>(std::move(program));
 }
 
-void HeadlessHost::runUntil(int64_t limitUs) {
+void HeadlessHost::runUntil(int64_t limitUs, bool stopAtWaitEnd) {
     if (finished_ || !program_) return;
     limitUs_ = std::max(limitUs_, limitUs);
+    stopAtWaitEnd_ = stopAtWaitEnd;
+    started_ = true;
     program_->resume();
 }
 
@@ -121,7 +153,8 @@ void HeadlessHost::markFinished() {
 
 void HeadlessHost::abandon() {
     abandoned_ = true;
-    if (program_ && !finished_) program_->resume();
+    // A program that never started has nothing to unwind.
+    if (program_ && started_ && !finished_) program_->resume();
 }
 
 bool HeadlessHost::finished() const {

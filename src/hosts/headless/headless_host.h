@@ -16,6 +16,8 @@
 
 #include "hosts/headless/program_fiber.h"
 #include "hosts/headless/tone_history.h"
+#include "hosts/shared/program_timeline.h"
+#include "hosts/shared/sim_script.h"
 #include "platform/host.h"
 #include "platform/tone_change.h"
 
@@ -44,6 +46,9 @@ class HeadlessHost : public Host {
     // The Pause key: the program holds still from atUs until the next key, which it never sees.
     void schedulePause(int64_t atUs);
     void schedulePauseNow() { schedulePause(scriptUs_); }
+    // A key that the program takes at its look-th look at the keyboard after the wait it is
+    // parked at the end of (see atWaitEnd), as a recording says where the window took it.
+    void scheduleAtLook(int look, const ScriptKey& key) { looks_.giveAt(look, key); }
 
     // The script's clock: the program's plus the time spent paused.
     int64_t scriptUs() const;
@@ -51,9 +56,14 @@ class HeadlessHost : public Host {
 
     // Stepping: the program (which must end by returning) runs on a stack of its own, in turns
     // with its controller. runUntil lets it run until its clock reaches limitUs and it waits for
-    // more time, or waits for a key with none to come, or ends.
+    // more time, or waits for a key with none to come, or ends. With stopAtWaitEnd, a wait that
+    // lets time pass and ends at limitUs hands over at its end as well, before the program's work
+    // that follows, so that keys can be given at that work's looks; the next runUntil goes on.
     void startStepping(std::function<void()> program);
-    void runUntil(int64_t limitUs);
+    void runUntil(int64_t limitUs, bool stopAtWaitEnd = false);
+    // Whether the program is parked at the end of a wait (or has not started, which is as good as
+    // the end of a wait at 0): scheduleAtLook then gives keys to the looks that follow.
+    bool atWaitEnd() const { return atWaitEnd_ || (program_ && !started_); }
     void markFinished();
     // Unwinds the parked program with HeadlessAbandoned.
     void abandon();
@@ -89,8 +99,14 @@ class HeadlessHost : public Host {
         bool pause = false;
     };
 
+    // The wait itself: the clock runs on, keys come at their times, the controller takes turns.
+    void passTime(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys);
     void deliverDue(KeyQueue& keys);
     void take(int64_t atUs, const ScheduledKey& k, KeyQueue& keys);
+    // A look at the keyboard: counted, and the keys held for it given.
+    void lookAt(KeyQueue& keys);
+    // With stopAtWaitEnd, a wait that let time pass and ended at the limit hands over.
+    void parkAtWaitEnd(KeyQueue& keys);
     int64_t nextKeyTime() const;
     int64_t programUs() const { return (paused_ ? pauseStartUs_ : scriptUs_) - pausedUs_; }
 
@@ -103,6 +119,7 @@ class HeadlessHost : public Host {
     int64_t pauseStartUs_ = 0;
     int soundingHz_ = 0;
     std::multimap<int64_t, ScheduledKey> scheduled_;
+    KeyboardLooks looks_;
     ToneHistory tones_;
     std::function<void(std::string_view)> output_;
     std::function<void(const ToneChange&)> toneOutput_;
@@ -111,6 +128,9 @@ class HeadlessHost : public Host {
     std::unique_ptr<ProgramFiber> program_;
     int64_t limitUs_ = 0;
     size_t parkedKeyCount_ = 0;
+    bool started_ = false;
+    bool stopAtWaitEnd_ = false;
+    bool atWaitEnd_ = false;
     bool finished_ = false;
     bool abandoned_ = false;
 };

@@ -63,7 +63,7 @@ bool placeStartFiles(const std::string& directory, const std::vector<StartFile>&
     return placed;
 }
 
-SimRunner::SimRunner(const SimOptions& options) {
+SimRunner::SimRunner(const SimOptions& options) : holdAtWaitEnds_(options.holdAtWaitEnds) {
     host_.setSeed(options.seed);
     if (options.passOutput) {
         host_.setOutput([](std::string_view text) {
@@ -86,7 +86,13 @@ SimRunner::SimRunner(const SimOptions& options) {
         }
         host_.markFinished();
     });
-    host_.runUntil(0);
+    // Held, it has not started yet: its start is as the end of a wait, which a recording's first
+    // keys may follow at a look; any other use starts it (settle).
+    if (!holdAtWaitEnds_) host_.runUntil(0);
+}
+
+void SimRunner::settle() {
+    if (host_.atWaitEnd()) host_.runUntil(host_.scriptUs());
 }
 
 SimRunner::~SimRunner() {
@@ -104,6 +110,8 @@ int64_t SimRunner::clockUs() {
 // The Pause key and the key that ends a pause never reach the buffer, and take no room in it.
 void SimRunner::typeKeys(const std::vector<ScriptKey>& keys) {
     size_t next = 0;
+    // exited() lets a program held at a wait's end run on first, so that the buffer's room is
+    // counted where the program waits for time.
     while (next < keys.size() && !exited()) {
         const size_t waiting = std::min(host_.keysInBuffer(), KeyQueue::kCapacity);
         const size_t end = std::min(keys.size(), next + (KeyQueue::kCapacity - waiting));
@@ -117,30 +125,49 @@ void SimRunner::typeKeys(const std::vector<ScriptKey>& keys) {
             else
                 host_.scheduleKeyNow(keys[next].keystroke);
         }
-        host_.runUntil(host_.scriptUs());
+        host_.runUntil(host_.scriptUs(), holdAtWaitEnds_);
     }
 }
 
 void SimRunner::runFor(int64_t us) {
-    if (!exited()) host_.runUntil(host_.scriptUs() + us);
+    if (!host_.finished()) host_.runUntil(host_.scriptUs() + us, holdAtWaitEnds_);
+}
+
+void SimRunner::giveAtLook(int look, const std::vector<ScriptKey>& keys) {
+    if (host_.finished()) return;
+    if (!host_.atWaitEnd()) {
+        typeKeys(keys);
+        return;
+    }
+    for (const ScriptKey& k : keys) host_.scheduleAtLook(look, k);
 }
 
 bool SimRunner::execute(const SimCommand& command, std::string& error) {
     const Program& p = *program_;
+    if (command.kind != SimCommand::Kind::Key && command.kind != SimCommand::Kind::Look) look_ = 0;
     switch (command.kind) {
         case SimCommand::Kind::None:
         case SimCommand::Kind::Header:
         // The files a recording carries are put in place before the program starts.
         case SimCommand::Kind::StartFile:
             return true;
+        case SimCommand::Kind::Look:
+            look_ = command.look;
+            return true;
         case SimCommand::Kind::Key:
-            typeKeys(command.keys);
+            if (look_ > 0)
+                giveAtLook(look_, command.keys);
+            else
+                typeKeys(command.keys);
+            look_ = 0;
             return true;
         case SimCommand::Kind::Wait:
             runFor(command.waitUs);
             return true;
         case SimCommand::Kind::Snap:
         case SimCommand::Kind::SnapPage: {
+            // What the program shows or has sounded is taken where it waits for time.
+            settle();
             const int page =
                 command.kind == SimCommand::Kind::Snap ? p.screen.visualPage() : command.page;
             if (writePalettePng(command.file, p.screen.page(page), ScreenServices::kWidth,
@@ -149,12 +176,15 @@ bool SimRunner::execute(const SimCommand& command, std::string& error) {
             break;
         }
         case SimCommand::Kind::State:
+            settle();
             if (writeTextFile(command.file, stateJson(p, host_.nowUs()))) return true;
             break;
         case SimCommand::Kind::Tones:
+            settle();
             if (writeToneLog(command.file, host_.tones())) return true;
             break;
         case SimCommand::Kind::Wav:
+            settle();
             if (writeToneWav(command.file, host_.tones(), host_.scriptUs())) return true;
             break;
     }

@@ -181,6 +181,43 @@ TEST(Sim, ARecordingPlaysWithTheSeedOfItsHeader) {
     EXPECT_NE(seeded7.find("\"clockMs\": 4700.58,"), std::string::npos) << seeded7;
 }
 
+// The last landing ends with a wait at 4712.12 ms; the program then draws the banner and looks
+// at the keyboard once, to drain what came while the piece landed, before the banner's first
+// frame waits. A key at that look is drained and the banner stays; the same key given in the
+// next wait, as a line without its look gives it, ends the banner, and the high scores show.
+TEST(Sim, AKeyAtALookComesAtThatLookOfTheProgramAfterItsWait) {
+    std::string game = "# morvex-recording 3 seed 42\nwait 400\nkey Enter\n";
+    for (int piece = 0; piece < 14; ++piece) game += "wait 250\nkey Down\n";
+    game += "wait 812.12\n";
+    struct Case {
+        std::string keys;
+        int visualPage;  // 0: the game's page with the banner; 1: the high scores
+    };
+    const Case cases[] = {
+        {"look 1\nkey Space\n", 0},
+        {"key Space\n", 1},
+        // At a later look, the banner's first, it ends the banner as well.
+        {"look 2\nkey Space\n", 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool piped : {false, true}) {
+            SCOPED_TRACE(c.keys + (piped ? " piped" : " by name"));
+            TempDir dir;
+            dir.write("game.sim", game + c.keys + "wait 1000\n");
+            const std::string sim = std::string(MORVEX_SIM_PATH) + " --dir " + dir.path() +
+                                    " --state " + dir.file("s.json");
+            const CommandResult r = runCommand(piped ? sim + " - < " + dir.file("game.sim")
+                                                     : sim + " " + dir.file("game.sim"));
+            EXPECT_EQ(r.status, 0) << r.output;
+            const std::string state = dir.read("s.json");
+            EXPECT_NE(state.find("\"visualPage\": " + std::to_string(c.visualPage) + ","),
+                      std::string::npos)
+                << state.substr(0, 80);
+            EXPECT_NE(state.find("\"lastKey\": 32,"), std::string::npos) << state.substr(0, 200);
+        }
+    }
+}
+
 struct RefusedCase {
     const char* script;
     int line;
@@ -190,7 +227,7 @@ struct RefusedCase {
 // Refused before anything runs: no file of the game is made, none of the viewer's is written.
 TEST(Sim, ARecordingOfAnotherVersionOrADamagedLineIsRefusedWithItsLineNumber) {
     const RefusedCase cases[] = {
-        {"# morvex-recording 3 seed 7\nwait 10\n", 1, "version 3"},
+        {"# morvex-recording 4 seed 7\nwait 10\n", 1, "version 4"},
         {"# morvex-recording 1 seed x\nwait 10\n", 1, "seed"},
         {"#morvex-recording 2 seed 7\nwait 10\n", 1, "damaged"},
         {"# morvex-recording 1 seed 7\nwait 10\nkey Left\nwait 1.0001\n", 4, "wait"},

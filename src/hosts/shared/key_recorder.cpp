@@ -59,7 +59,7 @@ void KeyRecorder::write(const std::string& text) {
             (errno ? std::strerror(errno) : "write failed") + "); the game goes on unrecorded");
 }
 
-void KeyRecorder::record(int64_t atUs, const std::vector<Keystroke>& keys) {
+void KeyRecorder::record(int64_t atUs, const std::vector<Keystroke>& keys, int look) {
     if (!file_ || keys.empty()) return;
     std::string lines;
     if (atUs > lastUs_) {
@@ -68,6 +68,11 @@ void KeyRecorder::record(int64_t atUs, const std::vector<Keystroke>& keys) {
         lines += '\n';
     }
     lastUs_ = atUs;
+    if (look > 0) {
+        lines += "look ";
+        lines += std::to_string(look);
+        lines += '\n';
+    }
     lines += "key";
     for (const Keystroke k : keys) {
         lines += ' ';

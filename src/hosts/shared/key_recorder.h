@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A recording of a run in the window, written as it goes: the header with the format's version
 // and the seed, the two files the game started from, then each batch of keystrokes the program
-// took, at its program-clock time, after a wait line for the time since the one before, and at
-// the end the wait up to the moment the program ended. Each batch is flushed at once, so that a
-// run that ends by a crash or a kill leaves its recording up to its last key. A recording that
-// cannot be written (a full disk, /dev/full) is reported once, and the game plays on.
+// took, at its program-clock time, after a wait line for the time since the one before, and
+// after a look line when the program took it at a look at the keyboard after a wait instead of in
+// the wait; at the end the wait up to the moment the program ended. Each batch is flushed at once,
+// so that a run that ends by a crash or a kill leaves its recording up to its last key. A recording
+// that cannot be written (a full disk, /dev/full) is reported once, and the game plays on.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -39,8 +40,10 @@ class KeyRecorder {
     // With no files carried: its replay starts from the files of the directory it is given.
     bool open(const std::string& path, uint32_t seed, std::string& reason);
     bool isOpen() const { return file_ != nullptr; }
-    // Keystrokes that entered the keyboard buffer together at program time atUs.
-    void record(int64_t atUs, const std::vector<Keystroke>& keys);
+    // Keystrokes that entered the keyboard buffer together at program time atUs, in a wait that
+    // let time pass (look 0), or at the program's look-th look at the keyboard since the last
+    // such wait, which ended at atUs (see KeyboardLooks).
+    void record(int64_t atUs, const std::vector<Keystroke>& keys, int look = 0);
     // The program ended at program time endUs: the wait up to then, so that the recording's
     // replay runs on until the program ends as it did here.
     void finish(int64_t endUs);

@@ -29,15 +29,26 @@ TEST(KeyRecorder, WritesTheSeedAndEachBatchAtItsTimeFlushedAsItGoes) {
     recorder.record(1500080, {Keystroke::plain(32)});
     recorder.record(1600000, {});  // every key lost to a full buffer: nothing to record
     recorder.record(1700000, {Keystroke::plain(27)});
+    // Taken at the program's looks at the keyboard after the wait that ended then.
+    recorder.record(1700000, {Keystroke::extendedKey(72)}, 3);
+    recorder.record(1700000, {Keystroke::plain('b'), Keystroke::plain('c')}, 12);
+    recorder.record(1800000, {Keystroke::plain(13)}, 1);
     // Read while the recorder is still open, as after a killed process.
     EXPECT_EQ(testing::readFile(path),
-              "# morvex-recording 2 seed 3735928559\n"
+              "# morvex-recording 3 seed 3735928559\n"
               "key Enter\n"
               "wait 1500.08\n"
               "key Left a\n"
               "key Space\n"
               "wait 199.92\n"
-              "key Esc\n");
+              "key Esc\n"
+              "look 3\n"
+              "key Up\n"
+              "look 12\n"
+              "key b c\n"
+              "wait 100\n"
+              "look 1\n"
+              "key Enter\n");
     EXPECT_FALSE(recorder.failed());
 }
 
@@ -64,7 +75,7 @@ TEST(KeyRecorder, CarriesTheStartFilesAndEndsWhereTheProgramEnded) {
     recorder.finish(52000);
     recorder.finish(52000);  // the end is written once
     EXPECT_EQ(testing::readFile(path),
-              "# morvex-recording 2 seed 9\n"
+              "# morvex-recording 3 seed 9\n"
               "file defkeys.mvx 5 6162636465\n"
               "file hiscores.mvx absent\n"
               "wait 50\n"
@@ -84,7 +95,7 @@ TEST(KeyRecorder, CarriesTheStartFilesAndEndsWhereTheProgramEnded) {
     same.record(50000, {Keystroke::plain(17)});
     same.finish(50000);
     EXPECT_EQ(testing::readFile(dir.file("same.sim")),
-              "# morvex-recording 2 seed 9\nwait 50\nkey Ctrl-Q\n");
+              "# morvex-recording 3 seed 9\nwait 50\nkey Ctrl-Q\n");
 }
 
 TEST(KeyRecorder, RefusesToCarryAFileLargerThanARecordingHolds) {

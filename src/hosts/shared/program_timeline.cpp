@@ -24,4 +24,23 @@ void ProgramTimeline::reach(int64_t programUs) {
     nowUs_ = std::max(nowUs_, programUs);
 }
 
+KeyboardLooks::Wait KeyboardLooks::kindOf(bool wakeOnKey, bool keyWaiting, bool deadlineAhead) {
+    if (wakeOnKey && keyWaiting) return Wait::EndedByAWaitingKey;
+    return deadlineAhead ? Wait::LetsTimePass : Wait::Look;
+}
+
+bool KeyboardLooks::nextDue(ScriptKey& key) {
+    if (held_.empty() || held_.front().first > looks_) return false;
+    key = held_.front().second;
+    held_.pop_front();
+    return true;
+}
+
+bool KeyboardLooks::nextHeld(ScriptKey& key) {
+    if (held_.empty()) return false;
+    key = held_.front().second;
+    held_.pop_front();
+    return true;
+}
+
 }  // namespace morvex

@@ -3,9 +3,14 @@
 // work takes no time on it, a delay or a tick moves it on by exactly its length, and a wait for a
 // key follows the wall clock until the key comes. The wall clock here is the monotonic clock, which
 // stands still while the game is hidden or paused; the timeline only maps one onto the other, so
-// that a game replays the same wherever its keys were stamped.
+// that a game replays the same wherever its keys were stamped. Within one program time, the
+// program's looks at the keyboard since its last wait say where it took a key.
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <utility>
+
+#include "hosts/shared/sim_script.h"
 
 namespace morvex {
 
@@ -39,6 +44,38 @@ class ProgramTimeline {
     int64_t nowUs_ = 0;
     // The wall clock's lead over the program's.
     int64_t lagUs_ = 0;
+};
+
+// The program's looks at the keyboard since its last wait that let time pass. Its work takes no
+// program time, so a key taken while it works has that wait's time; several looks at that time
+// (the banner's drain after a landing, the checks of a turn) take different keys, and only the
+// number of the look tells them apart. A look is a pump, or a wait that was already over; a wait
+// that a key waiting in the buffer ends at once is none. Every host counts them so, the window for
+// its recording, the runner and the window's replay to give a recorded key at its look.
+class KeyboardLooks {
+  public:
+    // The program looks at the keyboard: the number of this look since the last wait (from 1).
+    int look() { return ++looks_; }
+    int looks() const { return looks_; }
+    // Whether a wait lets time pass (and so ends the looks' count) or is a look (over already),
+    // given whether it wakes on a key, whether a key waits in the buffer, and whether its deadline
+    // is ahead of the program's clock.
+    enum class Wait { EndedByAWaitingKey, Look, LetsTimePass };
+    static Wait kindOf(bool wakeOnKey, bool keyWaiting, bool deadlineAhead);
+    // A wait that let time pass has ended (or the program starts): the looks count from here.
+    void waitEnded() { looks_ = 0; }
+
+    // Replaying: key is taken at look `look` after the wait that has just ended.
+    void giveAt(int look, const ScriptKey& key) { held_.emplace_back(look, key); }
+    // The next key held for a look the program has reached; false when there is none.
+    bool nextDue(ScriptKey& key);
+    // The next key still held, whatever its look: a wait that lets time pass gives them all, so
+    // that a program looking fewer times than a recording says still gets every key.
+    bool nextHeld(ScriptKey& key);
+
+  private:
+    int looks_ = 0;
+    std::deque<std::pair<int, ScriptKey>> held_;
 };
 
 }  // namespace morvex

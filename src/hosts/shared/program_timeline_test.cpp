@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program clock on a real machine: where keys are stamped, how waits map onto the wall clock.
+// The program clock on a real machine: where keys are stamped, how waits map onto the wall clock,
+// and how the looks at the keyboard after a wait are counted and given their keys.
 #include "hosts/shared/program_timeline.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace morvex {
 namespace {
@@ -81,6 +84,54 @@ TEST(ProgramTimeline, StampsNeverGoBack) {
     t.beginWait(kForever, 0);
     EXPECT_EQ(t.stampKeys(7000, kForever), 7000);
     EXPECT_EQ(t.stampKeys(6000, kForever), 7000);
+}
+
+struct WaitKindCase {
+    bool wakeOnKey;
+    bool keyWaiting;
+    bool deadlineAhead;
+    KeyboardLooks::Wait kind;
+};
+
+// Only a wait that a waiting key ends at once is no look; one already over is a look, as the
+// window host pumps in it; every other wait lets time pass.
+TEST(KeyboardLooks, AWaitIsALookWhenItIsOverAndNoneWhenAWaitingKeyEndsIt) {
+    using Wait = KeyboardLooks::Wait;
+    const WaitKindCase cases[] = {
+        {true, true, true, Wait::EndedByAWaitingKey}, {true, true, false, Wait::EndedByAWaitingKey},
+        {true, false, true, Wait::LetsTimePass},      {true, false, false, Wait::Look},
+        {false, true, true, Wait::LetsTimePass},      {false, true, false, Wait::Look},
+        {false, false, true, Wait::LetsTimePass},     {false, false, false, Wait::Look},
+    };
+    for (const WaitKindCase& c : cases)
+        EXPECT_EQ(KeyboardLooks::kindOf(c.wakeOnKey, c.keyWaiting, c.deadlineAhead), c.kind)
+            << c.wakeOnKey << c.keyWaiting << c.deadlineAhead;
+}
+
+// The codes of the keys given at the looks after a wait, look by look, and those the next wait
+// gives when the program looked fewer times than they were held for.
+TEST(KeyboardLooks, KeysComeAtTheirLooksAndTheRestWithTheNextWait) {
+    KeyboardLooks looks;
+    EXPECT_EQ(looks.look(), 1);
+    EXPECT_EQ(looks.look(), 2);
+    looks.waitEnded();
+    EXPECT_EQ(looks.looks(), 0);
+    for (const auto& [look, code] :
+         std::vector<std::pair<int, uint8_t>>{{1, 'a'}, {1, 'b'}, {3, 'c'}, {5, 'd'}})
+        looks.giveAt(look, {Keystroke::plain(code), false});
+    std::vector<std::string> taken;
+    for (int i = 0; i < 4; ++i) {
+        const int look = looks.look();
+        std::string codes;
+        for (ScriptKey k; looks.nextDue(k);) codes += static_cast<char>(k.keystroke.code);
+        taken.push_back(std::to_string(look) + ":" + codes);
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"1:ab", "2:", "3:c", "4:"}));
+    std::string rest;
+    for (ScriptKey k; looks.nextHeld(k);) rest += static_cast<char>(k.keystroke.code);
+    EXPECT_EQ(rest, "d");
+    ScriptKey none;
+    EXPECT_FALSE(looks.nextDue(none));
 }
 
 }  // namespace

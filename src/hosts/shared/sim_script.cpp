@@ -332,6 +332,19 @@ bool parseScriptLine(std::string_view line, SimCommand& command, std::string& er
         command.waitUs = *us;
         return true;
     }
+    if (verb == "look") {
+        int look = 0;
+        if (argCount == 1 && allDigits(words[1]) && words[1].size() <= 9)
+            std::from_chars(words[1].data(), words[1].data() + words[1].size(), look);
+        if (look < 1 || look > kMaxLook) {
+            error =
+                "look needs the number of a look at the keyboard, 1 to " + std::to_string(kMaxLook);
+            return false;
+        }
+        command.kind = SimCommand::Kind::Look;
+        command.look = look;
+        return true;
+    }
     if (verb == "file") return parseStartFile(words, command, error);
     if (verb == "snap-page") {
         if (argCount != 2 || (words[1] != "0" && words[1] != "1")) {
@@ -375,6 +388,11 @@ std::string firstWord(std::string_view line) {
 bool ScriptChecker::take(std::string_view line, SimCommand& command, std::string& error) {
     ++lines_;
     if (!parseScriptLine(line, command, error)) return false;
+    if (lookOpen_ && command.kind != SimCommand::Kind::Key) {
+        error = "a look line is followed by the key line it belongs to";
+        return false;
+    }
+    lookOpen_ = command.kind == SimCommand::Kind::Look;
     switch (command.kind) {
         case SimCommand::Kind::Header:
             if (lines_ != 1) {
@@ -410,8 +428,14 @@ bool ScriptChecker::take(std::string_view line, SimCommand& command, std::string
     }
     inStart_ = false;
     if (!start_.recording) return true;
-    if (command.kind != SimCommand::Kind::Key && command.kind != SimCommand::Kind::Wait) {
-        error = "a recording holds keys, waits and comments only, not '" + firstWord(line) + "'";
+    if (command.kind == SimCommand::Kind::Look && start_.version < 3) {
+        error = "look lines belong to a recording of version 3 or later";
+        return false;
+    }
+    if (command.kind != SimCommand::Kind::Key && command.kind != SimCommand::Kind::Wait &&
+        command.kind != SimCommand::Kind::Look) {
+        error =
+            "a recording holds keys, looks, waits and comments only, not '" + firstWord(line) + "'";
         return false;
     }
     if (command.kind == SimCommand::Kind::Wait) {
@@ -423,6 +447,12 @@ bool ScriptChecker::take(std::string_view line, SimCommand& command, std::string
         }
     }
     return true;
+}
+
+bool ScriptChecker::finish(std::string& error) const {
+    if (!lookOpen_) return true;
+    error = "the script ends with a look line, without the key line it belongs to";
+    return false;
 }
 
 ScriptStream::~ScriptStream() {
@@ -485,7 +515,14 @@ bool ScriptStream::openFile(const std::string& path, ScriptProblem& problem) {
     for (;;) {
         const Read read = readLine(check.lineCount() + 1, problem);
         if (read == Read::Bad) return false;
-        if (read == Read::End) break;
+        if (read == Read::End) {
+            std::string error;
+            if (!check.finish(error)) {
+                problem = {check.lineCount(), error};
+                return false;
+            }
+            break;
+        }
         bytes += line_.size() + 1;
         if (bytes > kMaxScriptFileBytes + 1) {
             problem = {0, path + ": larger than " + std::to_string(kMaxScriptFileBytes) + " bytes"};
@@ -519,7 +556,9 @@ bool ScriptStream::next(SimCommand& command, ScriptProblem& problem) {
     }
     const Read read = readLine(checker_.lineCount() + 1, problem);
     if (read != Read::Line) {
+        std::string error;
         if (read == Read::End) problem = {};
+        if (read == Read::End && !checker_.finish(error)) problem = {checker_.lineCount(), error};
         return false;
     }
     std::string error;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The morvex-sim script language, which is also the format of a recorded game: one command a
-// line (key, type, wait, snap, snap-page, state, tones, wav); blank lines and lines starting with
-// # do nothing, except a recording's header, which names the format's version and the seed, and
-// which a version 2 recording follows with the two files the game started from. A recording
-// holds keys, waits and comments only, and is checked as a whole before anything runs.
+// line (key, type, look, wait, snap, snap-page, state, tones, wav); blank lines and lines starting
+// with # do nothing, except a recording's header, which names the format's version and the seed,
+// and which a version 2 or later recording follows with the two files the game started from. A
+// recording holds keys, looks, waits and comments only, and is checked as a whole before anything
+// runs.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +19,9 @@ namespace morvex {
 
 // The version of the recording format that this program writes; it reads this one and every
 // older one.
-inline constexpr int kRecordingVersion = 2;
+// Version 2 carries the files the game started from; version 3 says at which of the program's
+// looks at the keyboard a key was taken when that was not the end of a wait (a look line).
+inline constexpr int kRecordingVersion = 3;
 inline constexpr int kOldestRecordingVersion = 1;
 // A recording's first line: "# morvex-recording VERSION seed SEED". Any line that starts, after
 // blanks, with "#", blanks or none, and "morvex-recording" is a header, a damaged one unless it
@@ -32,6 +35,9 @@ inline constexpr int64_t kMaxWaitUs = int64_t{24} * 3600 * 1000000;
 inline constexpr size_t kMaxLineBytes = 10000;
 // The most keys one line may type: far more than a keyboard buffer, or a name, takes at once.
 inline constexpr size_t kMaxKeysPerLine = 100;
+// The highest look a look line may name: far more than a program looks at the keyboard between
+// two waits.
+inline constexpr int kMaxLook = 999999999;
 // The largest file a recording carries (the game's own are 5 and 330 bytes).
 inline constexpr size_t kMaxStartFileBytes = 4096;
 // The largest script or recording file read by name: a day of keys at ten a second is 30 MB.
@@ -48,14 +54,17 @@ struct ScriptKey {
 };
 
 struct SimCommand {
-    enum class Kind { None, Key, Wait, Snap, SnapPage, State, Tones, Wav, Header, StartFile };
+    enum class Kind { None, Key, Look, Wait, Snap, SnapPage, State, Tones, Wav, Header, StartFile };
     Kind kind = Kind::None;
     std::vector<ScriptKey> keys;  // Key (and type)
-    int64_t waitUs = 0;           // Wait
-    int page = 0;                 // SnapPage
-    std::string file;             // Snap, SnapPage, State, Tones, Wav; StartFile: the file's name
-    uint32_t seed = 0;            // Header
-    int version = 0;              // Header
+    // Look: the keys of the key line that follows are taken at this look at the keyboard after
+    // the last wait that let time pass (or after the start), at that wait's time.
+    int look = 0;
+    int64_t waitUs = 0;  // Wait
+    int page = 0;        // SnapPage
+    std::string file;    // Snap, SnapPage, State, Tones, Wav; StartFile: the file's name
+    uint32_t seed = 0;   // Header
+    int version = 0;     // Header
     std::optional<std::string> bytes;  // StartFile: the file's bytes, none when there was none
 };
 
@@ -101,8 +110,9 @@ std::string startFileLine(const StartFile& file);
 bool parseScriptLine(std::string_view line, SimCommand& command, std::string& error);
 
 // The rules between the lines of a script: a header only on the first line; a recording's lines
-// keys, waits and comments, the files it carries right after its header, and its waits within
-// kMaxWaitUs. Given the lines in order.
+// keys, looks, waits and comments, the files it carries right after its header, and its waits
+// within kMaxWaitUs; a look line right before a key line, and in a recording of version 3 or
+// later. Given the lines in order.
 class ScriptChecker {
   public:
     // Parses the next line; false with the reason when it breaks a rule of its own or of the file.
@@ -111,12 +121,16 @@ class ScriptChecker {
     const ScriptStart& start() const { return start_; }
     // True while the lines taken are the start (header, files, comments) and nothing else.
     bool inStart() const { return inStart_; }
+    // At the end of the script: false with the reason when its last line leaves a rule unmet.
+    bool finish(std::string& error) const;
 
   private:
     size_t lines_ = 0;
     ScriptStart start_;
     bool inStart_ = true;
     int64_t waitedUs_ = 0;
+    // The last line was a look line, which the next one must complete.
+    bool lookOpen_ = false;
 };
 
 // A script read a line at a time, never held whole. A file given by name is checked to its end

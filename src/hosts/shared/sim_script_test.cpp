@@ -102,7 +102,8 @@ TEST(SimScript, ARecordingHeaderNamesTheVersionAndTheSeed) {
         {"#  morvex-recording  1  seed  77 ", true, 77, ""},
         {"# morvex-recording 2 seed 77", true, 77, ""},
         {"  # morvex-recording 2 seed 5", true, 5, ""},
-        {"# morvex-recording 3 seed 77", false, 0, "version 3"},
+        {"# morvex-recording 3 seed 78", true, 78, ""},
+        {"# morvex-recording 4 seed 77", false, 0, "version 4"},
         {"# morvex-recording 0 seed 77", false, 0, "version 0"},
         {"# morvex-recording", false, 0, "version"},
         {"# morvex-recording x seed 1", false, 0, "version"},
@@ -136,7 +137,7 @@ TEST(SimScript, ARecordingHeaderNamesTheVersionAndTheSeed) {
         EXPECT_TRUE(parseScriptLine(comment, command, error)) << comment;
         EXPECT_EQ(command.kind, SimCommand::Kind::None) << comment;
     }
-    EXPECT_EQ(recordingHeader(123), "# morvex-recording 2 seed 123");
+    EXPECT_EQ(recordingHeader(123), "# morvex-recording 3 seed 123");
 }
 
 // Whatever a recording writes for a keystroke reads back as that keystroke.
@@ -189,9 +190,10 @@ struct CheckCase {
 
 // The rules between lines, as a file is read: what a recording may hold, where its header and
 // files go, and how long it may wait.
-TEST(SimScript, ARecordingHoldsKeysWaitsAndCommentsOnly) {
+TEST(SimScript, ARecordingHoldsKeysLooksWaitsAndCommentsOnly) {
     const std::string v1 = "# morvex-recording 1 seed 7\n";
     const std::string v2 = "# morvex-recording 2 seed 7\n";
+    const std::string v3 = "# morvex-recording 3 seed 7\n";
     const CheckCase cases[] = {
         {v1 + "wait 10\nkey Enter\ntype abc\n# a note\n\nwait 5\n", 0, ""},
         {v1 + "wait 10\nsnap a.png\n", 3, "not 'snap'"},
@@ -223,6 +225,21 @@ TEST(SimScript, ARecordingHoldsKeysWaitsAndCommentsOnly) {
         {v2 + "file defkeys.mvx 1 6g\n", 2, "not a byte"},
         {v2 + "file defkeys.mvx 4097 00\n", 2, "at most 4096"},
         {v2 + "file defkeys.mvx\n", 2, "absent"},
+        // A look line, in a version 3 recording or a plain script, right before its key line.
+        {v3 + "file hiscores.mvx absent\nwait 10\nlook 2\nkey Enter\nwait 5\n", 0, ""},
+        {v3 + "look 1\nkey Enter Down\nlook 999999999\ntype ab\n", 0, ""},
+        {"wait 1\nlook 3\ntype abc\nwait 1\n", 0, ""},
+        {v2 + "wait 10\nlook 2\nkey Enter\n", 3, "version 3"},
+        {v1 + "look 2\nkey Enter\n", 2, "version 3"},
+        {v3 + "wait 10\nlook 2\nwait 5\n", 4, "followed by the key line"},
+        {v3 + "look 2\n# a note\nkey Enter\n", 3, "followed by the key line"},
+        {v3 + "look 2\nlook 3\nkey Enter\n", 3, "followed by the key line"},
+        {v3 + "wait 1\nlook 2\n", 3, "ends with a look line"},
+        {v3 + "look 0\nkey Enter\n", 2, "1 to 999999999"},
+        {v3 + "look 1000000000\nkey Enter\n", 2, "1 to 999999999"},
+        {v3 + "look -1\nkey Enter\n", 2, "1 to 999999999"},
+        {v3 + "look\nkey Enter\n", 2, "1 to 999999999"},
+        {v3 + "look 1 2\nkey Enter\n", 2, "1 to 999999999"},
     };
     for (const CheckCase& c : cases) {
         ScriptChecker checker;
@@ -237,6 +254,7 @@ TEST(SimScript, ARecordingHoldsKeysWaitsAndCommentsOnly) {
                 bad = number;
             start = end + 1;
         }
+        if (bad == 0 && !checker.finish(error)) bad = checker.lineCount();
         EXPECT_EQ(bad, c.badLine) << c.script << error;
         if (c.badLine) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << c.script << error;
@@ -285,6 +303,8 @@ TEST(ScriptStream, AFileWithABadLineAnywhereIsRefusedBeforeItsFirstCommand) {
         {"a line too long", header + "wait 1\n" + std::string(kMaxLineBytes + 2, 'x') + "\n", 3,
          "more than 10000 bytes"},
         {"a bad last line without its end", header + manyKeys + "wait x", 4002, "wait needs"},
+        {"a look line without its key line", header + manyKeys + "look 2\n", 4002,
+         "ends with a look line"},
     };
     for (const StreamRefusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,14 +87,14 @@ void SdlHost::record(uint32_t seed, std::unique_ptr<KeyRecorder> recorder) {
     recorder_ = std::move(recorder);
 }
 
-void SdlHost::takeArrived(int64_t atUs, KeyQueue& keys) {
+void SdlHost::takeArrived(int64_t atUs, KeyQueue& keys, int look) {
     std::vector<Keystroke> taken;
     while (!arrived_.empty()) {
         const Keystroke k = arrived_.pop();
         // One that finds the buffer full is lost, as on the PC, and so is not recorded.
         if (keys.push(k)) taken.push_back(k);
     }
-    if (recorder_) recorder_->record(atUs, taken);
+    if (recorder_) recorder_->record(atUs, taken, look);
 }
 
 void SdlHost::writeOutput(std::string_view text) {
@@ -284,18 +284,21 @@ void SdlHost::serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look) {
 }
 
 // The program's work takes no time on its clock: the keys that have come meanwhile enter its
-// buffer at the program time it stands at. SDL is asked to read the window's events only every
-// so often, so that a program polling the keyboard in a tight loop costs little.
+// buffer at the program time it stands at, and the recording says at which of its looks since
+// its last wait. SDL is asked to read the window's events only every so often, so that a program
+// polling the keyboard in a tight loop costs little.
 void SdlHost::pump(KeyQueue& keys) {
     if (video_->isOpen()) {
         const int64_t now = clock_.nowUs();
         const bool look = now - lastLookUs_ >= kPumpLookIntervalUs;
         serviceWindow(arrived_, std::numeric_limits<int64_t>::max(), look);
     }
-    if (replay_)
-        replay_->deliverDue(keys);
-    else if (!arrived_.empty())
-        takeArrived(timeline_.nowUs(), keys);
+    if (replay_) {
+        replay_->look(keys);
+        return;
+    }
+    const int look = looks_.look();
+    if (!arrived_.empty()) takeArrived(timeline_.nowUs(), keys, look);
 }
 
 void SdlHost::sleepUntilInput(int64_t nowUs, int64_t wakeUs) {
@@ -314,11 +317,21 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
         replayWait(programDeadlineUs, wakeOnKey, keys);
         return;
     }
-    if (wakeOnKey && !keys.empty()) return;
-    if (!timeline_.letsTimePass(programDeadlineUs)) {
-        pump(keys);
-        return;
+    switch (KeyboardLooks::kindOf(wakeOnKey, !keys.empty(),
+                                  timeline_.letsTimePass(programDeadlineUs))) {
+        case KeyboardLooks::Wait::EndedByAWaitingKey:
+            return;
+        case KeyboardLooks::Wait::Look:
+            pump(keys);
+            return;
+        case KeyboardLooks::Wait::LetsTimePass:
+            break;
     }
+    passTime(programDeadlineUs, wakeOnKey, keys);
+    looks_.waitEnded();
+}
+
+void SdlHost::passTime(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys) {
     timeline_.beginWait(programDeadlineUs, clock_.nowUs());
     constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
     const int64_t deadlineUs =
@@ -383,17 +396,19 @@ void SdlHost::replayEvent(const SDL_Event& event) {
 // The headless runner's wait, step for step, each step of the recording's clock reached as the
 // wall clock reaches it.
 void SdlHost::replayWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    const KeyboardLooks::Wait kind = replay_->beginWait(deadlineUs, wakeOnKey, keys);
     for (;;) {
         replay_->deliverDue(keys);
         if (!replay_->paused()) {
-            if (wakeOnKey && !keys.empty()) return;
-            if (replay_->programUs() >= deadlineUs) return;
+            if (wakeOnKey && !keys.empty()) break;
+            if (replay_->programUs() >= deadlineUs) break;
         }
         int64_t targetUs = 0;
         if (!replay_->nextTime(deadlineUs, keys.size(), targetUs)) holdUntilReplayEnds();
         replayRunTo(targetUs);
         replay_->reach(targetUs);
     }
+    replay_->endWait(kind);
 }
 
 // A program behind the wall clock runs on at once, looking at the window every so often; one

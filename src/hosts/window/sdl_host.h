@@ -63,8 +63,11 @@ class SdlHost : public Host {
     void controllerKey(const ControllerKey& key, KeyQueue& keys);
     // Hands keystrokes to the game, and to the repeat as those of the last key pressed.
     void deliver(KeyQueue& given, KeyQueue& keys);
-    // The keys that have arrived enter the program's buffer at program time atUs.
-    void takeArrived(int64_t atUs, KeyQueue& keys);
+    // The keys that have arrived enter the program's buffer at program time atUs, in a wait
+    // (look 0) or at that look since the last wait.
+    void takeArrived(int64_t atUs, KeyQueue& keys, int look = 0);
+    // A wait that lets time pass.
+    void passTime(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys);
     void standStillWhileHidden(KeyQueue& keys);
     void serviceWindow(KeyQueue& keys, int64_t deadlineUs, bool look);
     void holdUntilNextKey(int64_t heldAtUs);
@@ -78,6 +81,8 @@ class SdlHost : public Host {
     // The wall clock (still while hidden or paused) and the program's clock over it.
     MonotonicClock clock_;
     ProgramTimeline timeline_;
+    // The program's looks at the keyboard since its last wait, for the recording.
+    KeyboardLooks looks_;
     // Keys that have arrived and not yet entered the program's buffer.
     KeyQueue arrived_;
     // When SDL last read the window's events, on the wall clock.

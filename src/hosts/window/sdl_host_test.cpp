@@ -11,17 +11,27 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "hosts/headless/sim_output.h"
 #include "hosts/shared/sim_script.h"
+#include "hosts/window/replay_feed_test_support.h"
+#include "platform/key_codes.h"
+#include "platform/memory_files.h"
+#include "platform/palette.h"
 #include "platform/screen_services.h"
 #include "testing/read_file.h"
 #include "testing/temp_dir.h"
+#include "xvfb/recording_replay.h"
 
 namespace morvex {
 namespace {
@@ -95,6 +105,7 @@ class SdlHostKeys : public ::testing::Test {
 // at the keyboard.
 struct WorkingCase {
     const char* name;
+    int emptyLooks;  // the looks at the keyboard before the keys come
     std::vector<std::pair<SDL_Keycode, SDL_Scancode>> pressed;
     std::vector<std::string> taken;  // what the buffer holds after the look
     std::string recorded;            // the recording's lines after its header
@@ -107,9 +118,17 @@ class SdlHostWorking : public SdlHostKeys, public ::testing::WithParamInterface<
 
 // The program looks at the keyboard between two steps of its work: the keys that came meanwhile
 // are in its buffer at once, at the program time it stands at, and the recording gives them that
-// time; a key that finds the buffer full is lost, as on the PC, and is not recorded.
+// time and the number of the look since the wait; a key that finds the buffer full is lost, as on
+// the PC, and is not recorded. A wait that is already over is a look as well.
 TEST_P(SdlHostWorking, KeysThatComeWhileTheProgramWorksReachItsNextLook) {
     const WorkingCase& c = GetParam();
+    for (int i = 0; i < c.emptyLooks; ++i) {
+        if (i % 2)
+            host_->waitUntil(kStartUs, false, keys_);
+        else
+            host_->pump(keys_);
+    }
+    ASSERT_TRUE(keys_.empty());
     for (const auto& [sym, scancode] : c.pressed) pushKey(sym, scancode);
     host_->pump(keys_);
     EXPECT_EQ(keyEventsInSdlQueue(), 0);
@@ -143,14 +162,16 @@ std::vector<std::string> fifteenArrows() {
 INSTANTIATE_TEST_SUITE_P(
     Keys, SdlHostWorking,
     ::testing::Values(
-        WorkingCase{"One", {{SDLK_DOWN, SDL_SCANCODE_DOWN}}, {"Down"}, "wait 20\nkey Down\n"},
-        WorkingCase{"Two",
+        WorkingCase{
+            "One", 0, {{SDLK_DOWN, SDL_SCANCODE_DOWN}}, {"Down"}, "wait 20\nlook 1\nkey Down\n"},
+        WorkingCase{"TwoAtTheFourthLook",
+                    3,
                     {{SDLK_LEFT, SDL_SCANCODE_LEFT}, {SDLK_RETURN, SDL_SCANCODE_RETURN}},
                     {"Left", "Enter"},
-                    "wait 20\nkey Left Enter\n"},
-        WorkingCase{"MoreThanTheBufferHolds", sixteenArrows(), fifteenArrows(),
-                    "wait 20\nkey Up Down Left Right Up Down Left Right Up Down Left Right Up "
-                    "Down Left\n"}),
+                    "wait 20\nlook 4\nkey Left Enter\n"},
+        WorkingCase{"MoreThanTheBufferHolds", 1, sixteenArrows(), fifteenArrows(),
+                    "wait 20\nlook 2\nkey Up Down Left Right Up Down Left Right Up Down Left "
+                    "Right Up Down Left\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SdlHostKeys, AKeyThatComesInAWaitForKeysIsTakenAtTheProgramTimeItCame) {
@@ -172,6 +193,129 @@ TEST_F(SdlHostKeys, AKeyThatComesInAWaitForKeysIsTakenAtTheProgramTimeItCame) {
     EXPECT_GE(stampUs - kStartUs, std::chrono::microseconds(kPressAfter).count());
     EXPECT_LE(stampUs, wallUs);
     EXPECT_EQ(recording(), recordingHeader(kSeed) + "\nwait " + formatMs(stampUs) + "\nkey Down\n");
+}
+
+// A game played in the window host, its keys pressed as the program's clock reaches their times,
+// Down after Down until the well is full; the moment the last landing has drawn the banner's box,
+// Enter, which the banner's first look at the keyboard drains. Its run ends at the first wait
+// that lets time pass some 600 ms into the banner.
+struct GameOver {};
+
+class LandingHost : public SdlHost {
+  public:
+    static constexpr int64_t kFirstKeyUs = 400000;
+    static constexpr int64_t kDropEveryUs = 250000;
+    static constexpr int64_t kBannerShownUs = 600000;
+    // Long enough for any well to fill.
+    static constexpr int64_t kGiveUpUs = 60000000;
+
+    void watch(const ScreenServices& screen) { screen_ = &screen; }
+    bool drained() const { return drainKeyPressed_; }
+
+    void pump(KeyQueue& keys) override {
+        press();
+        SdlHost::pump(keys);
+    }
+    void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override {
+        const bool letsTimePass = deadlineUs > nowUs() && !(wakeOnKey && !keys.empty());
+        if (letsTimePass && (nowUs() >= stopUs_ || nowUs() >= kGiveUpUs)) throw GameOver{};
+        press();
+        SdlHost::waitUntil(deadlineUs, wakeOnKey, keys);
+    }
+
+  private:
+    // The box of the game-over banner, on the page the program draws on.
+    bool bannerDrawn() const {
+        const uint8_t* page = screen_->page(screen_->activePage());
+        const auto at = [&](int x, int y) { return page[y * ScreenServices::kWidth + x]; };
+        return at(215, 155) == kBlack && at(216, 156) == kWhite && at(429, 189) == kWhite &&
+               at(430, 190) == kBlack;
+    }
+    void press() {
+        if (drainKeyPressed_) return;
+        if (screen_ && bannerDrawn()) {
+            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            drainKeyPressed_ = true;
+            stopUs_ = nowUs() + kBannerShownUs;
+            return;
+        }
+        if (nowUs() < nextKeyUs_) return;
+        if (nextKeyUs_ == kFirstKeyUs)
+            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        else
+            pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
+        nextKeyUs_ += kDropEveryUs;
+    }
+
+    const ScreenServices* screen_ = nullptr;
+    int64_t nextKeyUs_ = kFirstKeyUs;
+    bool drainKeyPressed_ = false;
+    int64_t stopUs_ = std::numeric_limits<int64_t>::max();
+};
+
+std::vector<uint8_t> visualPage(const ScreenServices& screen) {
+    const uint8_t* page = screen.page(screen.visualPage());
+    return {page, page + ScreenServices::kWidth * ScreenServices::kHeight};
+}
+
+// The key pressed while the last landing draws is taken at the banner's drain, a look at the
+// keyboard with no wait before it: the banner stays, and the recording says at which look the
+// key came, so that the headless runner and the window's replay feed, given the recording, drain
+// it there too and show the same picture and state at the same program time.
+TEST(SdlHostGame, AKeyPressedWhileTheLastLandingDrawsReachesTheBannersDrainAndReplaysSo) {
+    testing::TempDir dir;
+    const std::string path = dir.file("game.sim");
+    LandingHost host;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    auto owned = std::make_unique<KeyRecorder>();
+    KeyRecorder& recorder = *owned;
+    std::string reason;
+    ASSERT_TRUE(recorder.open(path, kSeed, reason)) << reason;
+    host.record(kSeed, std::move(owned));
+    MemoryFiles files("/window-game-in-memory");
+    Program program(host, "/window-game-in-memory", &files);
+    host.watch(program.screen);
+    EXPECT_THROW(runProgram(program), GameOver);
+    ASSERT_TRUE(host.drained()) << "the game did not end";
+    const int64_t endUs = host.nowUs();
+    recorder.finish(endUs);
+
+    // In the window: drained, the banner still up.
+    EXPECT_EQ(program.lastKey, kKeyEnter);
+    const std::vector<uint8_t> shown = visualPage(program.screen);
+    EXPECT_EQ(shown[160 * ScreenServices::kWidth + 220], kWhite) << "the banner has gone";
+    const std::string recording = testing::readFile(path);
+    const size_t lastKey = recording.rfind("\nkey Enter\n");
+    ASSERT_NE(lastKey, std::string::npos) << recording;
+    const size_t lookLine = recording.rfind("\nlook ", lastKey);
+    EXPECT_TRUE(lookLine != std::string::npos && recording.find('\n', lookLine + 1) == lastKey)
+        << "the drained key has no look line:\n"
+        << recording.substr(recording.size() > 300 ? recording.size() - 300 : 0);
+
+    // The headless runner.
+    testing::RecordingReplay runner(recording);
+    EXPECT_EQ(runner.sim().clockUs(), endUs);
+    EXPECT_TRUE(runner.visual() == shown) << "the runner's picture differs";
+    EXPECT_EQ(stateJson(runner.program(), runner.sim().clockUs()), stateJson(program, endUs));
+
+    // The window's replay feed.
+    std::vector<SimCommand> commands;
+    std::istringstream lines(recording);
+    std::string line;
+    std::getline(lines, line);
+    for (std::string error; std::getline(lines, line);) {
+        SimCommand command;
+        ASSERT_TRUE(parseScriptLine(line, command, error)) << line << ": " << error;
+        commands.push_back(command);
+    }
+    testing::FeedHost feedHost(commands, kSeed);
+    MemoryFiles feedFiles("/feed-game-in-memory");
+    Program fed(feedHost, "/feed-game-in-memory", &feedFiles);
+    EXPECT_THROW(runProgram(fed), testing::RecordingOver);
+    EXPECT_EQ(feedHost.nowUs(), endUs);
+    EXPECT_TRUE(visualPage(fed.screen) == shown) << "the feed's picture differs";
+    EXPECT_EQ(stateJson(fed, feedHost.nowUs()), stateJson(program, endUs));
 }
 
 // The screen saver is held off while the game is shown, from its first picture on, unless the

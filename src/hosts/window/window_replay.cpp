@@ -41,7 +41,57 @@ void putStartFile(const ScriptFile& script, const std::string& directory, const 
 }  // namespace
 
 ReplayFeed::ReplayFeed(std::vector<SimCommand> commands, ToneSink tones)
-    : commands_(std::move(commands)), tones_(std::move(tones)) {}
+    : commands_(std::move(commands)), tones_(std::move(tones)) {
+    // The program's start is as the end of a wait at 0.
+    takeLookLines();
+}
+
+void ReplayFeed::takeLookLines() {
+    if (scriptUs_ != limitUs_) return;
+    size_t next = command_;
+    // A key line typed whole is behind.
+    if (next < commands_.size() && commands_[next].kind == SimCommand::Kind::Key && typed_ > 0 &&
+        typed_ >= commands_[next].keys.size())
+        ++next;
+    const auto passOver = [&] {
+        while (next < commands_.size() && commands_[next].kind == SimCommand::Kind::None) ++next;
+    };
+    for (passOver();
+         next + 1 < commands_.size() && commands_[next].kind == SimCommand::Kind::Look &&
+         commands_[next + 1].kind == SimCommand::Kind::Key;
+         passOver()) {
+        for (const ScriptKey& k : commands_[next + 1].keys) looks_.giveAt(commands_[next].look, k);
+        next += 2;
+        command_ = next;
+        typed_ = 0;
+    }
+}
+
+void ReplayFeed::look(KeyQueue& keys) {
+    deliverDue(keys);
+    looks_.look();
+    for (ScriptKey k; looks_.nextDue(k);) take({scriptUs_, k}, keys);
+}
+
+// As the headless runner's wait counts the looks.
+KeyboardLooks::Wait ReplayFeed::beginWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    const KeyboardLooks::Wait kind =
+        paused_ ? KeyboardLooks::Wait::LetsTimePass
+                : KeyboardLooks::kindOf(wakeOnKey, !keys.empty(), deadlineUs > programUs());
+    if (kind == KeyboardLooks::Wait::Look) {
+        looks_.look();
+        for (ScriptKey k; looks_.nextDue(k);) take({scriptUs_, k}, keys);
+    }
+    if (kind == KeyboardLooks::Wait::LetsTimePass)
+        for (ScriptKey k; looks_.nextHeld(k);) take({scriptUs_, k}, keys);
+    return kind;
+}
+
+void ReplayFeed::endWait(KeyboardLooks::Wait kind) {
+    if (kind != KeyboardLooks::Wait::LetsTimePass) return;
+    looks_.waitEnded();
+    takeLookLines();
+}
 
 void ReplayFeed::setTone(int64_t atUs, int hz) {
     soundingHz_ = hz;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/shared/desktop_settings.h"
+#include "hosts/shared/program_timeline.h"
 #include "hosts/shared/sim_script.h"
 #include "hosts/window/window_titles.h"
 #include "platform/key_queue.h"
@@ -23,7 +24,8 @@ namespace morvex {
 // The recording's clock and keys as the headless runner steps them: the recording's clock runs
 // on through a Pause, the program's stands still, and the keys of a line come when the program,
 // its clock at the line's time, waits for more time. A line with more keys than the keyboard
-// buffer has room for is typed a millisecond at a time as room comes.
+// buffer has room for is typed a millisecond at a time as room comes. The keys of a line after a
+// look line come at that look at the keyboard after the wait that ends at the line's time.
 class ReplayFeed {
   public:
     static constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
@@ -39,6 +41,13 @@ class ReplayFeed {
     void setTone(int64_t atUs, int hz);
     // Puts the keys that are due by the recording's clock into keys.
     void deliverDue(KeyQueue& keys);
+    // The program looks at the keyboard (a pump): the keys due, and those held for this look.
+    void look(KeyQueue& keys);
+    // A wait until the program's deadlineUs begins, keys holding what the buffer holds: what kind
+    // of wait it is, as the headless runner counts the looks; a look is taken here.
+    KeyboardLooks::Wait beginWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys);
+    // That wait has ended.
+    void endWait(KeyboardLooks::Wait kind);
     // In a wait until the program's deadlineUs, with keysInBuffer keystrokes in the buffer: the
     // recording's time to run on to next, into targetUs. False once the recording has no more
     // to give such a wait.
@@ -53,6 +62,9 @@ class ReplayFeed {
     // Carries out the recording's next step; false at its end.
     bool runNextCommand(size_t keysInBuffer);
     void take(const Due& due, KeyQueue& keys);
+    // At the end of a wait at the recording's time: the look lines that come next, with their
+    // keys, held for their looks, as the runner gives them where the program ends that wait.
+    void takeLookLines();
 
     std::vector<SimCommand> commands_;
     size_t command_ = 0;
@@ -67,6 +79,7 @@ class ReplayFeed {
     bool paused_ = false;
     int64_t pauseStartUs_ = 0;
     int soundingHz_ = 0;
+    KeyboardLooks looks_;
 };
 
 // Shows script, a recording read whole, with seed, starting from the files it carries or those

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's replay steps a recording's keys and clock as the headless runner does: the same
 // recording, played by the runner and by a host that takes its keys and time from the feed
-// alone, leaves the same picture, program clock and tones, through a Pause and through a line
-// with more keys than the keyboard buffer holds.
+// alone, leaves the same picture, program clock and tones, through a Pause, through a line with
+// more keys than the keyboard buffer holds, and with keys at the program's looks at the keyboard.
 #include "hosts/window/window_replay.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
+#include "hosts/window/replay_feed_test_support.h"
 #include "platform/memory_files.h"
 #include "platform/screen_services.h"
 #include "platform/tone_change.h"
@@ -22,45 +23,8 @@
 namespace morvex {
 namespace {
 
-struct RecordingOver {};
-
-// The window host's replay without a window: its waits run the feed on at once.
-class FeedHost : public Host {
-  public:
-    FeedHost(std::vector<SimCommand> commands, uint32_t seed)
-        : feed_(std::move(commands),
-                [this](int64_t atUs, int hz) {
-                    tones.push_back({atUs, hz});
-                }),
-          seed_(seed) {}
-
-    void attachScreen(ScreenServices&) override {}
-    bool openDisplay(std::string&) override { return true; }
-    void closeDisplay() override {}
-    int64_t nowUs() override { return feed_.programUs(); }
-    void pump(KeyQueue& keys) override { feed_.deliverDue(keys); }
-    void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override {
-        for (;;) {
-            feed_.deliverDue(keys);
-            if (!feed_.paused()) {
-                if (wakeOnKey && !keys.empty()) return;
-                if (feed_.programUs() >= deadlineUs) return;
-            }
-            int64_t targetUs = 0;
-            if (!feed_.nextTime(deadlineUs, keys.size(), targetUs)) throw RecordingOver{};
-            feed_.reach(targetUs);
-        }
-    }
-    void setTone(int64_t atUs, int hz) override { feed_.setTone(atUs, hz); }
-    uint32_t clockSeed() override { return seed_; }
-    void writeOutput(std::string_view) override {}
-
-    std::vector<ToneChange> tones;
-
-  private:
-    ReplayFeed feed_;
-    uint32_t seed_;
-};
+using testing::FeedHost;
+using testing::RecordingOver;
 
 struct FeedCase {
     const char* name;
@@ -117,7 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"APause",
                  "wait 400\nkey Enter\nwait 500\nkey Pause\nwait 2000\nkey Right\nwait 300\n"
                  "key Left\nwait 700\n"},
-        FeedCase{"MoreKeysThanTheBufferHolds", "wait 400\n" + sixteenSpaces() + "wait 1500\n"}),
+        FeedCase{"MoreKeysThanTheBufferHolds", "wait 400\n" + sixteenSpaces() + "wait 1500\n"},
+        // Keys at the program's looks at the keyboard after its start and after its waits, and
+        // at a look it never comes to, which the next wait gives.
+        FeedCase{"AtLooks",
+                 "look 2\nkey Down\nwait 400\nlook 1\nkey Space\nlook 3\nkey Enter\nwait 300\n"
+                 "look 2\nkey Left Left\nwait 900\n"},
+        FeedCase{"AtALookThatNeverComes", "wait 400\nlook 999\nkey Enter\nwait 900\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

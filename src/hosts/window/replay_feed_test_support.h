@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window host's replay without a window, for tests: a host whose waits run a ReplayFeed on at
+// once, as SdlHost's replay mode does at the wall clock's pace, counting the program's looks at
+// the keyboard as it does.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/window/window_replay.h"
+#include "platform/host.h"
+#include "platform/tone_change.h"
+
+namespace morvex::testing {
+
+// Thrown when a wait finds nothing more in the recording.
+struct RecordingOver {};
+
+class FeedHost : public Host {
+  public:
+    FeedHost(std::vector<SimCommand> commands, uint32_t seed)
+        : feed_(std::move(commands),
+                [this](int64_t atUs, int hz) {
+                    tones.push_back({atUs, hz});
+                }),
+          seed_(seed) {}
+
+    void attachScreen(ScreenServices&) override {}
+    bool openDisplay(std::string&) override { return true; }
+    void closeDisplay() override {}
+    int64_t nowUs() override { return feed_.programUs(); }
+    void pump(KeyQueue& keys) override { feed_.look(keys); }
+    void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override {
+        const KeyboardLooks::Wait kind = feed_.beginWait(deadlineUs, wakeOnKey, keys);
+        for (;;) {
+            feed_.deliverDue(keys);
+            if (!feed_.paused()) {
+                if (wakeOnKey && !keys.empty()) break;
+                if (feed_.programUs() >= deadlineUs) break;
+            }
+            int64_t targetUs = 0;
+            if (!feed_.nextTime(deadlineUs, keys.size(), targetUs)) throw RecordingOver{};
+            feed_.reach(targetUs);
+        }
+        feed_.endWait(kind);
+    }
+    void setTone(int64_t atUs, int hz) override { feed_.setTone(atUs, hz); }
+    uint32_t clockSeed() override { return seed_; }
+    void writeOutput(std::string_view) override {}
+
+    std::vector<ToneChange> tones;
+
+  private:
+    ReplayFeed feed_;
+    uint32_t seed_;
+};
+
+}  // namespace morvex::testing
