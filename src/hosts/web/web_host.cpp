@@ -148,14 +148,14 @@ void WebHost::setTone(int64_t atUs, int hz) {
     pageSetTone(static_cast<double>(timeline_.wallAtProgramUs(atUs)), hz);
 }
 
-void WebHost::takeArrived(int64_t atUs, KeyQueue& keys) {
+void WebHost::takeArrived(int64_t atUs, KeyQueue& keys, int look) {
     std::vector<Keystroke> taken;
     while (!arrived_.empty()) {
         const Keystroke k = arrived_.pop();
         // One that finds the buffer full is lost, as on the PC, and so is not recorded.
         if (keys.push(k)) taken.push_back(k);
     }
-    if (recorder_) recorder_->record(atUs, taken);
+    if (recorder_) recorder_->record(atUs, taken, look);
 }
 
 void WebHost::writeOutput(std::string_view text) {
@@ -293,15 +293,27 @@ void WebHost::present() {
 void WebHost::pump(KeyQueue& keys) {
     takeEvents(arrived_);
     present();
-    if (!arrived_.empty()) takeArrived(timeline_.nowUs(), keys);
+    // Keys taken while the program works have the time of its last wait: the number of the look
+    // since then tells them apart in the recording, as the window's do.
+    const int look = looks_.look();
+    if (!arrived_.empty()) takeArrived(timeline_.nowUs(), keys, look);
 }
 
 void WebHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
-    if (wakeOnKey && !keys.empty()) return;
-    if (!timeline_.letsTimePass(deadlineUs)) {
-        pump(keys);
-        return;
+    switch (KeyboardLooks::kindOf(wakeOnKey, !keys.empty(), timeline_.letsTimePass(deadlineUs))) {
+        case KeyboardLooks::Wait::EndedByAWaitingKey:
+            return;
+        case KeyboardLooks::Wait::Look:
+            pump(keys);
+            return;
+        case KeyboardLooks::Wait::LetsTimePass:
+            break;
     }
+    passTime(deadlineUs, wakeOnKey, keys);
+    looks_.waitEnded();
+}
+
+void WebHost::passTime(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
     timeline_.beginWait(deadlineUs, wallUs());
     constexpr int64_t kForever = HostPolicy::kNever;
     const int64_t deadlineWallUs =

@@ -46,7 +46,8 @@ class WebHost : public Host {
   private:
     // The page's clock less the time the program was held.
     int64_t wallUs();
-    void takeArrived(int64_t atUs, KeyQueue& keys);
+    void takeArrived(int64_t atUs, KeyQueue& keys, int look = 0);
+    void passTime(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys);
     void takeEvents(KeyQueue& keys);
     void keyDown(std::string_view key, std::string_view code, int flags, int64_t atUs,
                  KeyQueue& keys);
@@ -59,6 +60,7 @@ class WebHost : public Host {
     bool displayOpen_ = false;
     HostPolicy policy_{KeyRepeatMode::Pc};
     ProgramTimeline timeline_;
+    KeyboardLooks looks_;
     PcKeyboard keyboard_;
     // What the page has given and the program not yet taken.
     KeyQueue arrived_;
