@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -195,6 +196,99 @@ TEST_F(WindowReplay, AHiddenWindowHoldsItStill) {
     key("Escape");
     EXPECT_EQ(game_->waitForExit(5s), std::optional<int>(0)) << gameErrors();
 }
+
+// Where a replay stands when the viewer ends it: in a recording's long wait while the program
+// draws its frames, while the program waits for a key (the high-score table, shown with F1),
+// held by a recorded Pause, after the recording's last line, standing still while the window is
+// hidden, or typing a line of more keys than the buffer holds (the options screen takes one a
+// frame: the line's last keys wait for room from 0.4 s to about 1.5 s of the replay's clock).
+enum class Standing { FramesInALongWait, AKeyWait, APause, TheEnd, Hidden, Typing };
+// How the viewer ends it: Esc, Ctrl-Q, closing the window, or SIGTERM (which SDL turns into a
+// quit event).
+enum class Ending { Esc, CtrlQ, Close, Sigterm };
+
+struct EndCase {
+    const char* name;
+    Standing standing;
+    Ending ending;
+};
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string recordingStanding(Standing standing) {
+    const std::string start = recordingHeader(42) + "\nwait 400\n";
+    switch (standing) {
+        case Standing::FramesInALongWait:
+        case Standing::Hidden:
+            return start + "wait 600000\n";
+        case Standing::AKeyWait:
+            return start + "key F1\nwait 600000\n";
+        case Standing::APause:
+            return start + "key Enter\nwait 300\nkey Pause\nwait 600000\n";
+        case Standing::TheEnd:
+            return start + "key F1\nwait 100\n";
+        case Standing::Typing: {
+            std::string line = "key";
+            for (size_t i = 0; i < kMaxKeysPerLine; ++i) line += " Down";
+            return start + line + "\nwait 600000\n";
+        }
+    }
+    return start;
+}
+
+class EndedReplays : public WindowReplay, public ::testing::WithParamInterface<EndCase> {};
+
+// However long the recording would still go on, the window answers the viewer at once: a long
+// wait sleeps in SDL's event queue, woken by the viewer's key, the close and the signal alike.
+TEST_P(EndedReplays, EndAtOnceWhereverTheReplayStands) {
+    const EndCase& c = GetParam();
+    ASSERT_TRUE(startReplay(recordingStanding(c.standing), "")) << "no window: " << gameErrors();
+    if (c.standing == Standing::TheEnd)
+        ASSERT_TRUE(waitForTheEnd(10s)) << gameErrors();
+    else
+        std::this_thread::sleep_for(c.standing == Standing::Typing ? 700ms : 1500ms);
+    if (c.standing == Standing::Hidden) {
+        ASSERT_EQ(onWindow("windowunmap --sync").status, 0);
+        std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_TRUE(game_->running()) << gameErrors();
+    const auto endedAt = std::chrono::steady_clock::now();
+    switch (c.ending) {
+        case Ending::Esc:
+            key("Escape");
+            break;
+        case Ending::CtrlQ:
+            key("ctrl+q");
+            break;
+        case Ending::Close: {
+            XClient x(server_->display());
+            ASSERT_TRUE(x.requestClose(window_));
+            break;
+        }
+        case Ending::Sigterm:
+            ASSERT_EQ(::kill(game_->pid(), SIGTERM), 0);
+            break;
+    }
+    EXPECT_EQ(game_->waitForExit(3s), std::optional<int>(0)) << gameErrors();
+    EXPECT_LT(std::chrono::steady_clock::now() - endedAt, 2s) << "the replay answered late";
+    EXPECT_EQ(gameDir_.names(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewers, EndedReplays,
+    ::testing::Values(EndCase{"SigtermInALongWait", Standing::FramesInALongWait, Ending::Sigterm},
+                      EndCase{"SigtermInAKeyWait", Standing::AKeyWait, Ending::Sigterm},
+                      EndCase{"EscInAKeyWait", Standing::AKeyWait, Ending::Esc},
+                      EndCase{"SigtermInAPause", Standing::APause, Ending::Sigterm},
+                      EndCase{"CtrlQInAPause", Standing::APause, Ending::CtrlQ},
+                      EndCase{"CloseInAPause", Standing::APause, Ending::Close},
+                      EndCase{"SigtermAtTheEnd", Standing::TheEnd, Ending::Sigterm},
+                      EndCase{"CloseAtTheEnd", Standing::TheEnd, Ending::Close},
+                      EndCase{"SigtermWhileHidden", Standing::Hidden, Ending::Sigterm},
+                      EndCase{"SigtermWhileTyping", Standing::Typing, Ending::Sigterm},
+                      EndCase{"EscWhileTyping", Standing::Typing, Ending::Esc}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A session recorded to its end ends with Ctrl-Q on the options screen: the window closes with
 // the replayed program, long before the recording's last wait is over, with the replay's own
