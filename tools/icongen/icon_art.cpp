@@ -84,10 +84,6 @@ IconPicture iconPicture(int size) {
     return picture;
 }
 
-std::vector<uint8_t> drawIcon(int size) {
-    return drawnOn(kBlack, size);
-}
-
 bool writeIconPng(const std::string& path, int size) {
     const IconPicture picture = iconPicture(size);
     std::vector<uint8_t> rgba(picture.indices.size() * 4);

@@ -21,8 +21,6 @@ struct IconPicture {
 };
 
 IconPicture iconPicture(int size);
-// The colour indices alone, the ground black: the window's icon.
-std::vector<uint8_t> drawIcon(int size);
 // Writes the icon at this size as an RGBA PNG; false when the file cannot be written.
 bool writeIconPng(const std::string& path, int size);
 

@@ -11,14 +11,18 @@
 namespace {
 
 bool writeWindowIconSource(const std::string& path) {
-    const std::vector<uint8_t> pixels = morvex::drawIcon(morvex::kWindowIconSize);
+    const morvex::IconPicture icon = morvex::iconPicture(morvex::kWindowIconSize);
     std::ofstream out(path);
-    out << "// Made by the icon generator: the window's icon, colour indices row by row.\n"
+    out << "// Made by the icon generator: the window's icon, colour indices row by row and which\n"
+        << "// pixels are a cell's.\n"
         << "#include \"hosts/window/window_icon.h\"\n\nnamespace morvex {\n\n"
         << "const int kWindowIconSide = " << morvex::kWindowIconSize << ";\n"
         << "const uint8_t kWindowIconPixels[] = {";
-    for (size_t i = 0; i < pixels.size(); ++i)
-        out << (i % 32 == 0 ? "\n    " : " ") << static_cast<int>(pixels[i]) << ",";
+    for (size_t i = 0; i < icon.indices.size(); ++i)
+        out << (i % 32 == 0 ? "\n    " : " ") << static_cast<int>(icon.indices[i]) << ",";
+    out << "\n};\nconst bool kWindowIconOpaque[] = {";
+    for (size_t i = 0; i < icon.opaque.size(); ++i)
+        out << (i % 32 == 0 ? "\n    " : " ") << (icon.opaque[i] ? 1 : 0) << ",";
     out << "\n};\n\n}  // namespace morvex\n";
     return static_cast<bool>(out);
 }

@@ -57,16 +57,31 @@ class DesktopWindow : public testing::GameWindowTest {
     }
 };
 
+// The picture of the installed icon, its ground transparent as theirs is: a ground pixel has
+// alpha 0, a cell's 255.
 TEST_F(DesktopWindow, CarriesTheIconThatIsInstalledForTheMenu) {
     ASSERT_TRUE(startGame()) << gameOutput();
     XClient x(server_->display());
     const std::vector<unsigned long> icon = x.icon(window_);
-    const std::vector<uint8_t> expected = drawIcon(kWindowIconSize);
-    ASSERT_EQ(icon.size(), 2 + expected.size()) << "no icon of 64x64 on the window";
+    const IconPicture expected = iconPicture(kWindowIconSize);
+    ASSERT_EQ(icon.size(), 2 + expected.indices.size()) << "no icon of 64x64 on the window";
     EXPECT_EQ(icon[0], 64u);
     EXPECT_EQ(icon[1], 64u);
-    for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(icon[2 + i] & 0xFFFFFFFFu, 0xFF000000u | kPaletteRgb[expected[i]]) << i;
+    size_t ground = 0;
+    for (size_t i = 0; i < expected.indices.size(); ++i) {
+        const unsigned long argb = icon[2 + i] & 0xFFFFFFFFu;
+        const unsigned long alpha = argb >> 24;
+        if (!expected.opaque[i]) {
+            ++ground;
+            ASSERT_EQ(alpha, 0u) << "ground pixel " << i << " is not transparent";
+            continue;
+        }
+        ASSERT_EQ(alpha, 255u) << "cell pixel " << i;
+        ASSERT_EQ(argb & 0xFFFFFFu, kPaletteRgb[expected.indices[i]]) << i;
+    }
+    // A picture with a ground to see through, and cells on it.
+    EXPECT_GT(ground, expected.indices.size() / 10);
+    EXPECT_LT(ground, expected.indices.size());
     quit(false);
 }
 

@@ -170,8 +170,7 @@ void SdlVideo::setIcon() {
     for (int y = 0; y < kWindowIconSide; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) +
                                                 static_cast<ptrdiff_t>(y) * icon->pitch);
-        for (int x = 0; x < kWindowIconSide; ++x)
-            row[x] = 0xFF000000u | kPaletteRgb[kWindowIconPixels[y * kWindowIconSide + x] & 15];
+        for (int x = 0; x < kWindowIconSide; ++x) row[x] = windowIconArgb(y * kWindowIconSide + x);
     }
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
