@@ -226,8 +226,9 @@ std::string recordingStanding(Standing standing) {
             return start + "key F1\nwait 600000\n";
         case Standing::APause:
             return start + "key Enter\nwait 300\nkey Pause\nwait 600000\n";
+        // Long enough for the test to find the window by its title before the end renames it.
         case Standing::TheEnd:
-            return start + "key F1\nwait 100\n";
+            return start + "key F1\nwait 2000\n";
         case Standing::Typing: {
             std::string line = "key";
             for (size_t i = 0; i < kMaxKeysPerLine; ++i) line += " Down";
