@@ -337,10 +337,10 @@ void SdlHost::passTime(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys
     const int64_t deadlineUs =
         programDeadlineUs >= kForever / 2 ? kForever : timeline_.wallAtProgramUs(programDeadlineUs);
     // A wait looks at the events as it begins, taking the keys that came while the program
-    // worked at the time they came; then one that a key can end before each sleep, one that no
-    // key ends only as it ends, or between its slices: the keys that came meanwhile enter the
-    // buffer then.
-    bool look = true;
+    // worked at the time they came, unless SDL read them a moment ago (the last wait's end, or
+    // a pump); then one that a key can end before each sleep, one that no key ends only as it
+    // ends, or between its slices: the keys that came meanwhile enter the buffer then.
+    bool look = clock_.nowUs() - lastLookUs_ >= kPumpLookIntervalUs;
     for (;;) {
         if (video_->isOpen()) serviceWindow(arrived_, deadlineUs, look);
         const int64_t now = clock_.nowUs();
