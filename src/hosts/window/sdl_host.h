@@ -14,6 +14,7 @@
 #include "hosts/shared/key_recorder.h"
 #include "hosts/shared/monotonic_clock.h"
 #include "hosts/shared/program_timeline.h"
+#include "hosts/shared/replay_feed.h"
 #include "hosts/window/sdl_controller.h"
 #include "hosts/window/window_replay.h"
 #include "platform/host.h"

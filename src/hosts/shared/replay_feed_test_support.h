@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window host's replay without a window, for tests: a host whose waits run a ReplayFeed on at
-// once, as SdlHost's replay mode does at the wall clock's pace, counting the program's looks at
-// the keyboard as it does.
+// A replaying host without a clock, for tests: a host whose waits run a ReplayFeed on at once, as
+// the window's and the page's replays do at the wall clock's pace, counting the program's looks
+// at the keyboard as they do.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "hosts/window/window_replay.h"
+#include "hosts/shared/replay_feed.h"
 #include "platform/host.h"
 #include "platform/tone_change.h"
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window's replay steps a recording's keys and clock as the headless runner does: the same
-// recording, played by the runner and by a host that takes its keys and time from the feed
-// alone, leaves the same picture, program clock and tones, through a Pause, through a line with
-// more keys than the keyboard buffer holds, and with keys at the program's looks at the keyboard.
-#include "hosts/window/window_replay.h"
+// A replay steps a recording's keys and clock as the headless runner does, and so the feed is
+// checked here, beside the runner: the same recording, played by the runner and by a host that
+// takes its keys and time from the feed alone, leaves the same picture, program clock and tones,
+// through a Pause, through a line with more keys than the keyboard buffer holds, and with keys at
+// the program's looks at the keyboard.
+#include "hosts/shared/replay_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "hosts/window/replay_feed_test_support.h"
+#include "hosts/shared/replay_feed_test_support.h"
 #include "platform/memory_files.h"
 #include "platform/screen_services.h"
 #include "platform/tone_change.h"
