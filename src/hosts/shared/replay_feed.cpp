@@ -3,6 +3,11 @@
 
 #include <algorithm>
 
+#include "hosts/shared/whole_file.h"
+#include "platform/memory_files.h"
+#include "screens/high_score_file.h"
+#include "screens/key_file.h"
+
 namespace morvex {
 
 namespace {
@@ -10,6 +15,22 @@ namespace {
 // How far the clock moves while a long line waits for room in the keyboard buffer, as in the
 // headless runner.
 constexpr int64_t kTypingStepUs = 1000;
+
+// The file the game starts from: the one the recording carries, or else the directory's.
+void putStartFile(const ScriptFile& script, const std::string& directory, const char* name,
+                  MemoryFiles& files) {
+    for (const StartFile& carried : script.files) {
+        if (carried.name != name) continue;
+        if (carried.bytes)
+            files.put(name, reinterpret_cast<const uint8_t*>(carried.bytes->data()),
+                      carried.bytes->size());
+        return;
+    }
+    std::string bytes;
+    // A file that cannot be read whole is one the program would not have read either.
+    if (readWholeFile(directory + "/" + name, bytes))
+        files.put(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 }  // namespace
 
@@ -136,6 +157,12 @@ bool ReplayFeed::nextTime(int64_t deadlineUs, size_t keysInBuffer, int64_t& targ
 
 void ReplayFeed::reach(int64_t scriptUs) {
     scriptUs_ = std::max(scriptUs_, scriptUs);
+}
+
+void putReplayStartFiles(const ScriptFile& script, const std::string& directory,
+                         MemoryFiles& files) {
+    putStartFile(script, directory, kKeyFileName, files);
+    putStartFile(script, directory, kHighScoreFileName, files);
 }
 
 }  // namespace morvex

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "hosts/shared/program_timeline.h"
@@ -14,6 +15,8 @@
 #include "platform/key_queue.h"
 
 namespace morvex {
+
+class MemoryFiles;
 
 // The recording's clock and keys as the headless runner steps them: the recording's clock runs
 // on through a Pause, the program's stands still, and the keys of a line come when the program,
@@ -75,5 +78,10 @@ class ReplayFeed {
     int soundingHz_ = 0;
     KeyboardLooks looks_;
 };
+
+// The files a replay starts from, into files: those the recording carries, or else directory's
+// as they are.
+void putReplayStartFiles(const ScriptFile& script, const std::string& directory,
+                         MemoryFiles& files);
 
 }  // namespace morvex

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "hosts/shared/sim_script.h"
 #include "hosts/web/dom_keys.h"
+#include "platform/program_exit.h"
 #include "platform/screen_services.h"
 #include "playfield/game_records.h"
 #include "screens/key_file.h"
@@ -49,9 +51,23 @@ EM_ASYNC_JS(void, pageWait, (double ms), { await MorvexPage.wait(ms); });
 EM_ASYNC_JS(int, pageStoreFile, (const char* path),
             { return await MorvexPage.storage.store(UTF8ToString(path)); });
 
+// The recording the page was given (from a file or its address) and has not handed over yet:
+// its size in bytes, or -1 when there is none; then its bytes into a buffer of that size.
+EM_JS(int, pageOfferedSize, (), { return MorvexPage.replay.offeredSize(); });
+EM_JS(void, pageTakeOffered, (char* into), { MorvexPage.replay.takeOffered(into); });
+EM_JS(void, pageRefuseRecording, (int line, const char* reason),
+      { MorvexPage.replay.refused(line, UTF8ToString(reason)); });
+EM_JS(void, pageReplayStarted, (), { MorvexPage.replay.started(); });
+EM_JS(void, pageReplayOver, (), { MorvexPage.replay.over(); });
+
 namespace morvex {
 
 namespace {
+
+// Where a recording given to the page is read from, in memory, by the runner's own reading.
+constexpr const char* kOfferedPath = "/morvex-offered-recording.txt";
+// The seed of a script without a recording's header, as morvex-sim's.
+constexpr uint32_t kScriptSeed = 1;
 
 // A wait sleeps in slices of at most this, so that a wait for ever still looks at the clock now
 // and then; the page's events end a slice early.
@@ -75,6 +91,8 @@ enum PageEvent : int {
     // A controller's button (its number in the key), down or up.
     kPadDown = 10,
     kPadUp = 11,
+    // A recording given to the page, which it holds until the host takes it.
+    kRecordingOffer = 12,
     kKindMask = 15,
     kCtrl = 16,
     kLeftAlt = 32,
@@ -128,6 +146,37 @@ int64_t WebHost::wallUs() {
     return policy_.programUs(static_cast<int64_t>(pageWallUs()));
 }
 
+bool WebHost::takeOfferedRecording(ScriptFile& script) {
+    const int size = pageOfferedSize();
+    if (size < 0) return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    pageTakeOffered(bytes.data());
+    size_t badLine = 0;
+    std::string error;
+    bool read = false;
+    if (std::FILE* file = std::fopen(kOfferedPath, "wb")) {
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (std::fclose(file) == 0 && written)
+            read = readScriptFile(kOfferedPath, script, badLine, error);
+        else
+            error = "the recording cannot be held in memory";
+        std::remove(kOfferedPath);
+    } else {
+        error = "the recording cannot be held in memory";
+    }
+    if (!read) pageRefuseRecording(static_cast<int>(badLine), error.c_str());
+    return read;
+}
+
+void WebHost::replay(const ScriptFile& script) {
+    seed_ = script.seed.value_or(kScriptSeed);
+    replayStartUs_ = static_cast<int64_t>(pageWallUs());
+    replay_ = std::make_unique<ReplayFeed>(script.commands, [this](int64_t scriptUs, int hz) {
+        pageSetTone(static_cast<double>(replayStartUs_ + scriptUs), hz);
+    });
+    pageReplayStarted();
+}
+
 uint32_t WebHost::clockSeed() {
     if (!seed_) seed_ = static_cast<uint32_t>(static_cast<int64_t>(pageSeed()));
     return *seed_;
@@ -143,6 +192,10 @@ void WebHost::startRecording() {
 }
 
 void WebHost::setTone(int64_t atUs, int hz) {
+    if (replay_) {
+        replay_->setTone(atUs, hz);
+        return;
+    }
     followHolds();
     // The speaker keeps the page's clock, on which the program's time falls where its wait put it.
     pageSetTone(static_cast<double>(timeline_.wallAtProgramUs(atUs)), hz);
@@ -163,6 +216,8 @@ void WebHost::writeOutput(std::string_view text) {
 }
 
 int WebHost::storeFile(const std::string& path) {
+    // A replay keeps its files in memory, and saves nothing in the page's storage.
+    if (replay_) return 0;
     const int result = pageStoreFile(path.c_str());
     if (result == 0) return 0;
     return result == kStoreFull ? ENOSPC : EIO;
@@ -248,6 +303,11 @@ void WebHost::takeEvents(KeyQueue& keys) {
                 }
                 break;
             }
+            case kRecordingOffer: {
+                ScriptFile script;
+                if (takeOfferedRecording(script)) throw RecordingOffered{std::move(script)};
+                break;
+            }
             case kPadDown:
             case kPadUp: {
                 const uint32_t id = domKeyId(code.data(), "pad");
@@ -291,6 +351,12 @@ void WebHost::present() {
 // The program's work takes no time on its clock: what has arrived meanwhile enters the buffer at
 // the time the program stands at.
 void WebHost::pump(KeyQueue& keys) {
+    if (replay_) {
+        replayEvents();
+        present();
+        replay_->look(keys);
+        return;
+    }
     takeEvents(arrived_);
     present();
     // Keys taken while the program works have the time of its last wait: the number of the look
@@ -300,6 +366,10 @@ void WebHost::pump(KeyQueue& keys) {
 }
 
 void WebHost::waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    if (replay_) {
+        replayWait(deadlineUs, wakeOnKey, keys);
+        return;
+    }
     switch (KeyboardLooks::kindOf(wakeOnKey, !keys.empty(), timeline_.letsTimePass(deadlineUs))) {
         case KeyboardLooks::Wait::EndedByAWaitingKey:
             return;
@@ -341,6 +411,74 @@ void WebHost::passTime(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
         // A timer wakes late, never early: set for the whole milliseconds that reach the wake,
         // it sleeps through the rest as well rather than turning the event loop over until then.
         pageWait(static_cast<double>((std::max<int64_t>(leftUs, 1) + 999) / 1000));
+    }
+}
+
+// In a replay only Esc and Ctrl-Q end it, with status 0, and another recording given replaces
+// it; every other event does nothing.
+void WebHost::replayEvents() {
+    std::array<char, 64> key{};
+    std::array<char, 64> code{};
+    double atUs = 0;
+    for (int flags;
+         (flags = pageNextEvent(key.data(), key.size(), code.data(), code.size(), &atUs)) != 0;) {
+        const std::string_view name(key.data());
+        switch (flags & kKindMask) {
+            case kKeyDown:
+                if (name == "Escape" || ((flags & kCtrl) != 0 && (name == "q" || name == "Q")))
+                    throw ProgramExit{0};
+                break;
+            case kRecordingOffer: {
+                ScriptFile script;
+                if (takeOfferedRecording(script)) throw RecordingOffered{std::move(script)};
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+// The headless runner's wait, step for step, each step of the recording's clock reached as the
+// page's clock reaches it: the program's clock follows the recorded stamps however late the
+// browser's timers wake.
+void WebHost::replayWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    const KeyboardLooks::Wait kind = replay_->beginWait(deadlineUs, wakeOnKey, keys);
+    for (;;) {
+        replay_->deliverDue(keys);
+        if (!replay_->paused()) {
+            if (wakeOnKey && !keys.empty()) break;
+            if (replay_->programUs() >= deadlineUs) break;
+        }
+        int64_t targetUs = 0;
+        if (!replay_->nextTime(deadlineUs, keys.size(), targetUs)) holdUntilReplayEnds();
+        replayRunTo(targetUs);
+        replay_->reach(targetUs);
+    }
+    replay_->endWait(kind);
+}
+
+// A program behind the page's clock runs on at once; one ahead of it lets the page run, its
+// picture drawn and its events taken meanwhile.
+void WebHost::replayRunTo(int64_t scriptUs) {
+    const int64_t wakeUs = replayStartUs_ + scriptUs;
+    for (;;) {
+        replayEvents();
+        present();
+        const int64_t leftUs = wakeUs - static_cast<int64_t>(pageWallUs());
+        if (leftUs <= 0) return;
+        pageWait(static_cast<double>((std::min(leftUs, kSleepSliceUs) + 999) / 1000));
+    }
+}
+
+// The recording is over: its last picture stays, in silence, until the viewer ends the replay.
+void WebHost::holdUntilReplayEnds() {
+    pageSetTone(pageWallUs(), 0);
+    pageReplayOver();
+    for (;;) {
+        replayEvents();
+        present();
+        pageWait(static_cast<double>(kSleepSliceUs / 1000));
     }
 }
 

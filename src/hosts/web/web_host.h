@@ -14,10 +14,18 @@
 #include "hosts/shared/host_policy.h"
 #include "hosts/shared/key_recorder.h"
 #include "hosts/shared/program_timeline.h"
+#include "hosts/shared/replay_feed.h"
+#include "hosts/shared/sim_script.h"
 #include "platform/host.h"
 #include "platform/pc_keyboard.h"
 
 namespace morvex {
+
+// Thrown out of the program when the page is given a recording that it takes: the run ends there
+// and the recording's replay begins.
+struct RecordingOffered {
+    ScriptFile script;
+};
 
 class WebHost : public Host {
   public:
@@ -29,7 +37,7 @@ class WebHost : public Host {
     void attachScreen(ScreenServices& screen) override { screen_ = &screen; }
     bool openDisplay(std::string& reason) override;
     void closeDisplay() override;
-    int64_t nowUs() override { return timeline_.nowUs(); }
+    int64_t nowUs() override { return replay_ ? replay_->programUs() : timeline_.nowUs(); }
     void pump(KeyQueue& keys) override;
     void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override;
     void setTone(int64_t atUs, int hz) override;
@@ -40,6 +48,12 @@ class WebHost : public Host {
     // Records the run from here on, with the seed the game will draw and the files it starts
     // from; a recording that cannot be made leaves the game to play unrecorded.
     void startRecording();
+    // Replays the recording script from here on, with its seed, the keyboard's keys only ending
+    // it with Esc or Ctrl-Q; the program's files are then in memory only.
+    void replay(const ScriptFile& script);
+    // The recording the page was given, read with the runner's rules into script; a damaged one
+    // is refused in the page with its line. False when none is waiting or it was refused.
+    static bool takeOfferedRecording(ScriptFile& script);
     // Shows the end of the program in the page, with what it printed and its exit status.
     void showEnd(int status);
 
@@ -55,6 +69,10 @@ class WebHost : public Host {
     // Tells the page whether the program clock stands and where it is, once that changes.
     void followHolds();
     void present();
+    void replayEvents();
+    void replayWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys);
+    void replayRunTo(int64_t scriptUs);
+    [[noreturn]] void holdUntilReplayEnds();
 
     ScreenServices* screen_ = nullptr;
     bool displayOpen_ = false;
@@ -68,6 +86,9 @@ class WebHost : public Host {
     std::unique_ptr<KeyRecorder> recorder_;
     bool pageHeld_ = false;
     bool pagePaused_ = false;
+    std::unique_ptr<ReplayFeed> replay_;
+    // The page's clock at the replay's start, where the recording's clock is 0.
+    int64_t replayStartUs_ = 0;
 };
 
 }  // namespace morvex

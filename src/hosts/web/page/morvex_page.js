@@ -117,7 +117,7 @@ var MorvexPage = (function () {
     const events = {
         queue: [],
         kinds: {keydown: 1, keyup: 2, hidden: 3, shown: 4, blur: 5, focus: 6, text: 7,
-                playdown: 8, playup: 9, paddown: 10, padup: 11},
+                playdown: 8, playup: 9, paddown: 10, padup: 11, offer: 12},
         push(type, fields = {}) {
             if (ended || this.queue.length >= kMaxQueuedEvents) return;
             this.queue.push(Object.assign({kind: this.kinds[type], atUs: clock.wallUs()}, fields));
@@ -469,6 +469,59 @@ var MorvexPage = (function () {
         },
     };
 
+    // A recording to replay, opened from a file or named in the page's address (?replay=URL, of
+    // this page's own site): the page hands its bytes to the game's host, which reads it as the
+    // runner does and replays it, or refuses it with the line at fault.
+    const replay = {
+        offered: null,
+        replaying: false,
+        offer(bytes) {
+            this.offered = bytes;
+            events.push('offer');
+        },
+        offeredSize() {
+            return this.offered === null ? -1 : this.offered.length;
+        },
+        takeOffered(into) {
+            HEAPU8.set(this.offered, into);
+            this.offered = null;
+        },
+        refused(line, reason) {
+            const where = line > 0 ? `line ${line}: ` : '';
+            const box = element('replay-refused');
+            box.textContent = `This recording cannot be replayed: ${where}${reason}`;
+            box.dataset.line = String(line);
+            box.hidden = false;
+        },
+        started() {
+            this.replaying = true;
+            element('replay-refused').hidden = true;
+            const box = element('replaying');
+            box.textContent = 'Replaying a recording: Esc or Ctrl-Q ends it.';
+            box.dataset.state = 'playing';
+            box.hidden = false;
+        },
+        over() {
+            const box = element('replaying');
+            box.textContent = 'The recording is over: Esc or Ctrl-Q ends the replay.';
+            box.dataset.state = 'over';
+        },
+        // The address's recording, fetched before the program starts.
+        async fromAddress() {
+            const given = new URLSearchParams(location.search).get('replay');
+            if (given === null) return;
+            try {
+                const url = new URL(given, location.href);
+                if (url.origin !== location.origin) throw new Error('it is not on this page\'s site');
+                const response = await fetch(url);
+                if (!response.ok) throw new Error(`the server answered ${response.status}`);
+                this.offered = new Uint8Array(await response.arrayBuffer());
+            } catch (e) {
+                this.refused(0, `${given} cannot be fetched: ${e.message}`);
+            }
+        },
+    };
+
     function showEnd(title) {
         ended = true;
         sound.follow();
@@ -482,7 +535,8 @@ var MorvexPage = (function () {
     // The end in a player's words: a game left as the player leaves it, or the error that
     // stopped it, whose own message the page shows above.
     function endTitle() {
-        return printed === '' ? 'You have left Morvex.' : 'Morvex had to stop, for the reason above.';
+        if (printed !== '') return 'Morvex had to stop, for the reason above.';
+        return replay.replaying ? 'The replay has ended.' : 'You have left Morvex.';
     }
 
     // The run's recording, in the desktop's format, as a file the browser saves.
@@ -540,6 +594,12 @@ var MorvexPage = (function () {
                 saveRecording();
                 if (!ended) element(id).blur();
             });
+        element('open-recording').addEventListener('change', async (e) => {
+            const file = e.target.files[0];
+            e.target.value = '';
+            element('open-recording').blur();
+            if (file) replay.offer(new Uint8Array(await file.arrayBuffer()));
+        });
         touch.setUp();
     });
     // A page opened once starts again without a network, from the copies its worker keeps.
@@ -547,7 +607,7 @@ var MorvexPage = (function () {
 
     Module['preRun'] = (Module['preRun'] || []).concat([() => {
         addRunDependency('morvex-files');
-        storage.load().then(() => removeRunDependency('morvex-files'));
+        Promise.all([storage.load(), replay.fromAddress()]).then(() => removeRunDependency('morvex-files'));
     }]);
     Module['onAbort'] = (what) => showEnd('Morvex stopped: ' + what);
 
@@ -559,6 +619,7 @@ var MorvexPage = (function () {
         events,
         storage,
         notices,
+        replay,
         gamepads,
         seed,
         toggleFullScreen,
