@@ -13,7 +13,7 @@
 #include "floor_picture.h"
 #include "floor_script.h"
 #include "game_log.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::bench {
 namespace {

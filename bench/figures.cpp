@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 
 namespace morvex::bench {
 

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 
 namespace morvex::bench {
 

@@ -10,7 +10,7 @@
 
 #include "parts.h"
 #include "scratch.h"
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 
 namespace morvex::bench {
 

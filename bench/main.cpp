@@ -18,7 +18,7 @@
 #include "figures.h"
 #include "parts.h"
 #include "scratch.h"
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 #include "waker.h"
 #include "x_floor.h"
 

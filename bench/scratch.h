@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench_process.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::bench {
 

@@ -8,7 +8,7 @@
 #include "game_run.h"
 #include "parts.h"
 #include "scratch.h"
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 #include "tone_steps.h"
 
 namespace morvex::bench {

@@ -6,9 +6,10 @@
 //   of it (playfield/playfield_records.h, play/play_records.h, screens/screen_records.h);
 //   the platform includes nothing of the game;
 // - the hosts (src/hosts/window, headless, web, and what they share in src/hosts/shared) sit on top
-//   of the game, and no game file includes a host; only the window host includes SDL, only the
-//   web host emscripten; the shared folder includes no host of its own;
-// - test support (src/testing, *_test_support.h) is for tests, tools and benchmarks alone; a game
+//   of the game, and no game file includes a host; only the window host (and the benchmark's
+//   least SDL program) includes SDL, only the web host emscripten; the shared folder includes no
+//   host of its own;
+// - test support (src/tests) is for tests, tools and benchmarks alone; a game
 //   test may use the headless host, and with it whatever the headless host uses;
 // - a game source file has a header of its own name and includes it first.
 // Tools and benchmarks may include anything but SDL and emscripten.
@@ -51,19 +52,18 @@ std::vector<Include> includesOf(const fs::path& file) {
 
 // The part of the tree a file belongs to, by its path from the top: "platform", "playfield",
 // "play", "screens", "app", "host:window", "host:headless", "host:web",
-// "host:shared", "testing", "tools".
+// "host:shared", "tests", "tools".
 std::string partOf(const std::string& path) {
     for (const char* host : {"window", "headless", "web", "shared"})
         if (path.rfind(std::string("src/hosts/") + host + "/", 0) == 0)
             return std::string("host:") + host;
-    for (const char* layer : {"platform", "playfield", "play", "screens", "app", "testing"})
+    for (const char* layer : {"platform", "playfield", "play", "screens", "app", "tests"})
         if (path.rfind(std::string("src/") + layer + "/", 0) == 0) return layer;
     return "tools";
 }
 
 bool isTest(const std::string& path) {
-    return path.find("_test.cpp") != std::string::npos ||
-           path.find("_test_support.h") != std::string::npos;
+    return path.find("_test.cpp") != std::string::npos || path.rfind("src/tests/", 0) == 0;
 }
 
 // May a file of part `from` include one of part `to`? (Both game layers.)
@@ -86,18 +86,23 @@ bool usesHostWhole(const std::string& path, const std::string& to) {
 }
 
 // The rule a file's include breaks, or nothing.
+const std::string kSdlFloor = "bench/sdl_floor.cpp";
+
 std::optional<std::string> brokenRule(const std::string& path, const Include& inc) {
     const std::string from = partOf(path);
     const bool sdl = inc.target.rfind("SDL", 0) == 0;
     const bool web = inc.target.rfind("emscripten", 0) == 0;
-    if (sdl && from != "host:window") return "only the window host includes SDL";
+    // The benchmark's floor under the start-up is the least program that shows a window through
+    // SDL, beside the game: SDL is what it measures.
+    if (sdl && from != "host:window" && path != kSdlFloor)
+        return "only the window host includes SDL";
     if (web && from != "host:web") return "only the web host includes emscripten";
     if (inc.angled) return std::nullopt;
     const std::string to = partOf("src/" + inc.target);
     if (to == "tools") return std::nullopt;  // a header beside the file, in tools or bench
     const bool fromGame = from == "platform" || from == "playfield" || from == "play" ||
                           from == "screens" || from == "app";
-    if (to == "testing" || inc.target.find("_test_support.h") != std::string::npos)
+    if (to == "tests")
         return fromGame && !isTest(path) ? std::optional<std::string>("test support is for tests")
                                          : std::nullopt;
     if (from == "host:shared" && to.rfind("host:", 0) == 0 && to != "host:shared")
@@ -226,9 +231,9 @@ TEST(Layers, TheRulesRefuseWhatTheyShould) {
         {"src/play/amoeba_test.cpp", {"hosts/headless/headless_host.h"}, true},
         {"src/play/amoeba_test.cpp", {"hosts/headless/headless_host.h", "hosts/shared/x.h"}, true},
         {"src/play/amoeba_test.cpp", {"hosts/window/sdl_host.h"}, false},
-        {"src/play/amoeba_test.cpp", {"play/play_test_support.h", "hosts/web/web_host.h"}, false},
-        {"src/play/amoeba.cpp", {"testing/temp_dir.h"}, false},
-        {"src/play/amoeba.cpp", {"play/amoeba.h", "play/play_test_support.h"}, false},
+        {"src/play/amoeba_test.cpp", {"tests/play_test_support.h", "hosts/web/web_host.h"}, false},
+        {"src/play/amoeba.cpp", {"tests/temp_dir.h"}, false},
+        {"src/play/amoeba.cpp", {"play/amoeba.h", "tests/play_test_support.h"}, false},
         {"src/platform/screen_services.cpp", {"<SDL.h>"}, false},
         {"src/platform/screen_services.cpp", {"platform/host.h", "<SDL.h>"}, false},
         {"src/hosts/window/sdl_video.cpp", {"<SDL.h>"}, true},
@@ -246,6 +251,8 @@ TEST(Layers, TheRulesRefuseWhatTheyShould) {
         {"bench/effects_bench.cpp", {"hosts/window/sdl_host.h", "<SDL.h>"}, true},
         {"src/hosts/headless/sim_runner.cpp", {"hosts/window/sdl_host.h", "<SDL.h>"}, false},
         {"bench/effects_bench.cpp", {"<SDL.h>"}, false},
+        {"bench/sdl_floor.cpp", {"<SDL.h>"}, true},
+        {"bench/x_floor.cpp", {"<SDL.h>"}, false},
     };
     for (const Case& c : cases) {
         // The graph of the chain: the file includes the first header, which includes the next.

@@ -10,7 +10,7 @@
 #include "app/program.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/program_exit.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -10,9 +10,9 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/console_services.h"
 #include "platform/program_exit.h"
-#include "testing/faulty_system_calls.h"
-#include "testing/read_file.h"
-#include "testing/temp_dir.h"
+#include "tests/faulty_system_calls.h"
+#include "tests/read_file.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -25,9 +25,9 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/console_services.h"
 #include "platform/program_exit.h"
-#include "testing/child_process_as.h"
-#include "testing/faulty_system_calls.h"
-#include "testing/temp_dir.h"
+#include "tests/child_process_as.h"
+#include "tests/faulty_system_calls.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

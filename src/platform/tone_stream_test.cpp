@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tone_test_support.h"
+#include "tests/tone_test_support.h"
 
 namespace morvex {
 namespace {

@@ -12,11 +12,11 @@
 #include "app/program.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/palette.h"
-#include "play/play_test_support.h"
+#include "tests/play_test_support.h"
 #include "play/row_completion.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/piece_catalogue.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -15,12 +15,12 @@
 #include "app/program.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/palette.h"
-#include "play/play_test_support.h"
+#include "tests/play_test_support.h"
 #include "play/turn_loop.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/game_screen.h"
 #include "playfield/piece_catalogue.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "app/program.h"
 #include "platform/tone_synth.h"
-#include "platform/tone_test_support.h"
-#include "play/play_test_support.h"
-#include "testing/temp_dir.h"
+#include "tests/tone_test_support.h"
+#include "tests/play_test_support.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -16,11 +16,11 @@
 #include "hosts/headless/sim_runner.h"
 #include "play/amoeba.h"
 #include "play/appearing_blocks.h"
-#include "play/play_test_support.h"
+#include "tests/play_test_support.h"
 #include "playfield/falling_piece.h"
 #include "playfield/game_screen.h"
 #include "playfield/piece_catalogue.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

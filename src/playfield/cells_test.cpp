@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "playfield/playfield_test_support.h"
+#include "tests/playfield_test_support.h"
 
 namespace morvex {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "playfield/cells.h"
-#include "playfield/playfield_test_support.h"
+#include "tests/playfield_test_support.h"
 
 namespace morvex {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "playfield/playfield_test_support.h"
+#include "tests/playfield_test_support.h"
 
 namespace morvex {
 namespace {

@@ -25,9 +25,9 @@
 #include "screens/high_score_screen.h"
 #include "screens/key_bindings_screen.h"
 #include "screens/key_file.h"
-#include "testing/child_process_as.h"
-#include "testing/faulty_system_calls.h"
-#include "testing/temp_dir.h"
+#include "tests/child_process_as.h"
+#include "tests/faulty_system_calls.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

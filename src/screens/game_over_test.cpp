@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "screens/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace morvex {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/program_exit.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

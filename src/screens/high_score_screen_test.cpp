@@ -13,7 +13,7 @@
 #include "platform/palette.h"
 #include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
-#include "screens/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace morvex {
 namespace {

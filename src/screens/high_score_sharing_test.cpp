@@ -20,7 +20,7 @@
 #include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
 #include "screens/high_score_screen.h"
-#include "screens/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace morvex {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "screens/key_names.h"
-#include "screens/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace morvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace morvex {
 namespace {

@@ -17,7 +17,7 @@
 #include "hosts/headless/sim_runner.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 
 namespace morvex::bot {
 

@@ -13,7 +13,7 @@
 #include "hosts/headless/sim_runner.h"
 #include "play_rules.h"
 #include "soak.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::bot {
 namespace {

@@ -16,7 +16,7 @@
 #include "screen_kind.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 
 namespace morvex::bot {
 

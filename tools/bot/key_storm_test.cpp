@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "screen_kind.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::bot {
 namespace {

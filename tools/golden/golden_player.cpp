@@ -24,7 +24,7 @@
 #include "hosts/shared/sim_script.h"
 #include "platform/key_codes.h"
 #include "screen_kind.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 #include "well_grid.h"
 
 namespace morvex {

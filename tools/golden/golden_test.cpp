@@ -21,8 +21,8 @@
 #include "app/program.h"
 #include "hosts/headless/sim_runner.h"
 #include "hosts/shared/sim_script.h"
-#include "testing/read_file.h"
-#include "testing/temp_dir.h"
+#include "tests/read_file.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/palette.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "hosts/shared/option_table.h"
-#include "testing/read_file.h"
-#include "testing/run_command.h"
-#include "testing/temp_dir.h"
+#include "tests/read_file.h"
+#include "tests/run_command.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::manpage {
 namespace {

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/run_command.h"
-#include "testing/temp_dir.h"
+#include "tests/run_command.h"
+#include "tests/temp_dir.h"
 #include "xvfb/window_picture.h"
 #include "xvfb/xvfb_session.h"
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/read_file.h"
-#include "testing/temp_dir.h"
+#include "tests/read_file.h"
+#include "tests/temp_dir.h"
 #include "wayland/sway_session.h"
 #include "xvfb/headless_picture.h"
 

@@ -9,7 +9,7 @@
 #include "app/program.h"
 #include "hosts/headless/sim_runner.h"
 #include "platform/screen_services.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::testing {
 

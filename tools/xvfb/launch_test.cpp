@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/read_file.h"
-#include "testing/temp_dir.h"
+#include "tests/read_file.h"
+#include "tests/temp_dir.h"
 #include "xvfb/xvfb_session.h"
 
 namespace morvex {

@@ -16,7 +16,7 @@
 #include "hosts/headless/sim_runner.h"
 #include "hosts/shared/sim_script.h"
 #include "platform/screen_services.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::testing {
 

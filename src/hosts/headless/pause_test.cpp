@@ -9,9 +9,9 @@
 #include "app/program.h"
 #include "hosts/headless/sim_output.h"
 #include "hosts/headless/sim_runner.h"
-#include "play/play_test_support.h"
+#include "tests/play_test_support.h"
 #include "play/row_completion.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "hosts/shared/replay_feed_test_support.h"
+#include "tests/replay_feed_test_support.h"
 #include "platform/memory_files.h"
 #include "platform/screen_services.h"
 #include "platform/tone_change.h"

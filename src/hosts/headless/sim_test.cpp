@@ -13,8 +13,8 @@
 #include "hosts/headless/sim_runner.h"
 #include "hosts/shared/key_recorder.h"
 #include "platform/tone_synth.h"
-#include "testing/run_command.h"
-#include "testing/temp_dir.h"
+#include "tests/run_command.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

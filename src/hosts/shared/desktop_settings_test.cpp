@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_process_as.h"
-#include "testing/temp_dir.h"
+#include "tests/child_process_as.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 

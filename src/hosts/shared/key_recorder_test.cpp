@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hosts/shared/sim_script.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "hosts/shared/whole_file_test_support.h"
-#include "testing/temp_dir.h"
+#include "tests/whole_file_test_support.h"
+#include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/drain_keys.h"
+#include "tests/drain_keys.h"
 
 namespace morvex {
 namespace {

@@ -23,14 +23,14 @@
 #include "app/main_loop.h"
 #include "app/program.h"
 #include "hosts/headless/sim_output.h"
-#include "hosts/shared/replay_feed_test_support.h"
+#include "tests/replay_feed_test_support.h"
 #include "hosts/shared/sim_script.h"
 #include "platform/key_codes.h"
 #include "platform/memory_files.h"
 #include "platform/palette.h"
 #include "platform/screen_services.h"
-#include "testing/read_file.h"
-#include "testing/temp_dir.h"
+#include "tests/read_file.h"
+#include "tests/temp_dir.h"
 #include "xvfb/recording_replay.h"
 
 namespace morvex {

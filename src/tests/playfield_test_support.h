@@ -9,7 +9,7 @@
 #include "hosts/headless/headless_host.h"
 #include "playfield/cell_geometry.h"
 #include "playfield/piece_catalogue.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::testing {
 

@@ -14,7 +14,7 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/tone_change.h"
 #include "playfield/cell_geometry.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::testing {
 

@@ -13,7 +13,7 @@
 #include "app/program.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/sim_runner.h"
-#include "testing/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace morvex::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/read_file.h"
+#include "tests/read_file.h"
 
 namespace morvex::testing {
 
