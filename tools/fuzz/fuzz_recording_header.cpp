@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(command.kind != SimCommand::Kind::Header &&
                   command.kind != SimCommand::Kind::StartFile);
             check(!start.recording || command.kind == SimCommand::Kind::Key ||
-                  command.kind == SimCommand::Kind::Wait);
+                  command.kind == SimCommand::Kind::Look || command.kind == SimCommand::Kind::Wait);
         }
     }
     std::fclose(in);
