@@ -32,18 +32,8 @@ class FeedHost : public Host {
     int64_t nowUs() override { return feed_.programUs(); }
     void pump(KeyQueue& keys) override { feed_.look(keys); }
     void waitUntil(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) override {
-        const KeyboardLooks::Wait kind = feed_.beginWait(deadlineUs, wakeOnKey, keys);
-        for (;;) {
-            feed_.deliverDue(keys);
-            if (!feed_.paused()) {
-                if (wakeOnKey && !keys.empty()) break;
-                if (feed_.programUs() >= deadlineUs) break;
-            }
-            int64_t targetUs = 0;
-            if (!feed_.nextTime(deadlineUs, keys.size(), targetUs)) throw RecordingOver{};
-            feed_.reach(targetUs);
-        }
-        feed_.endWait(kind);
+        // No clock of its own: each step of the recording's clock is reached at once.
+        feed_.wait(deadlineUs, wakeOnKey, keys, {[](int64_t) {}, [] { throw RecordingOver{}; }});
     }
     void setTone(int64_t atUs, int hz) override { feed_.setTone(atUs, hz); }
     uint32_t clockSeed() override { return seed_; }

@@ -67,6 +67,25 @@ void ReplayFeed::look(KeyQueue& keys) {
     for (ScriptKey k; looks_.nextDue(k);) take({scriptUs_, k}, keys);
 }
 
+void ReplayFeed::wait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys, const Pace& pace) {
+    const KeyboardLooks::Wait kind = beginWait(deadlineUs, wakeOnKey, keys);
+    for (;;) {
+        deliverDue(keys);
+        if (!paused_) {
+            if (wakeOnKey && !keys.empty()) break;
+            if (programUs() >= deadlineUs) break;
+        }
+        int64_t targetUs = 0;
+        if (!nextTime(deadlineUs, keys.size(), targetUs)) {
+            pace.atEnd();
+            return;  // not reached: the host holds, or ends the program, there
+        }
+        pace.runTo(targetUs);
+        reach(targetUs);
+    }
+    endWait(kind);
+}
+
 // As the headless runner's wait counts the looks.
 KeyboardLooks::Wait ReplayFeed::beginWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
     const KeyboardLooks::Wait kind =

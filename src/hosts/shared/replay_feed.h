@@ -36,10 +36,25 @@ class ReplayFeed {
     bool paused() const { return paused_; }
     // The program sets the speaker at its time atUs.
     void setTone(int64_t atUs, int hz);
-    // Puts the keys that are due by the recording's clock into keys.
-    void deliverDue(KeyQueue& keys);
     // The program looks at the keyboard (a pump): the keys due, and those held for this look.
     void look(KeyQueue& keys);
+
+    // How a host lets the recording's clock pass in a wait: runTo(scriptUs) returns once the
+    // host's own clock has reached that time of the recording (at once for a host without a
+    // clock of its own); atEnd() is called when the recording has nothing more to give the wait,
+    // and does not return.
+    struct Pace {
+        std::function<void(int64_t scriptUs)> runTo;
+        std::function<void()> atEnd;
+    };
+    // The program waits until its clock reaches deadlineUs, or a key when wakeOnKey, keys holding
+    // what the buffer holds: the headless runner's wait, step for step, each step of the
+    // recording's clock run to at pace.
+    void wait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys, const Pace& pace);
+
+  private:
+    // Puts the keys that are due by the recording's clock into keys.
+    void deliverDue(KeyQueue& keys);
     // A wait until the program's deadlineUs begins, keys holding what the buffer holds: what kind
     // of wait it is, as the headless runner counts the looks; a look is taken here.
     KeyboardLooks::Wait beginWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys);
@@ -51,7 +66,6 @@ class ReplayFeed {
     bool nextTime(int64_t deadlineUs, size_t keysInBuffer, int64_t& targetUs);
     void reach(int64_t scriptUs);
 
-  private:
     struct Due {
         int64_t atUs;
         ScriptKey key;

@@ -443,19 +443,9 @@ void WebHost::replayEvents() {
 // page's clock reaches it: the program's clock follows the recorded stamps however late the
 // browser's timers wake.
 void WebHost::replayWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
-    const KeyboardLooks::Wait kind = replay_->beginWait(deadlineUs, wakeOnKey, keys);
-    for (;;) {
-        replay_->deliverDue(keys);
-        if (!replay_->paused()) {
-            if (wakeOnKey && !keys.empty()) break;
-            if (replay_->programUs() >= deadlineUs) break;
-        }
-        int64_t targetUs = 0;
-        if (!replay_->nextTime(deadlineUs, keys.size(), targetUs)) holdUntilReplayEnds();
-        replayRunTo(targetUs);
-        replay_->reach(targetUs);
-    }
-    replay_->endWait(kind);
+    replay_->wait(
+        deadlineUs, wakeOnKey, keys,
+        {[this](int64_t scriptUs) { replayRunTo(scriptUs); }, [this] { holdUntilReplayEnds(); }});
 }
 
 // A program behind the page's clock runs on at once; one ahead of it lets the page run, its

@@ -396,19 +396,9 @@ void SdlHost::replayEvent(const SDL_Event& event) {
 // The headless runner's wait, step for step, each step of the recording's clock reached as the
 // wall clock reaches it.
 void SdlHost::replayWait(int64_t deadlineUs, bool wakeOnKey, KeyQueue& keys) {
-    const KeyboardLooks::Wait kind = replay_->beginWait(deadlineUs, wakeOnKey, keys);
-    for (;;) {
-        replay_->deliverDue(keys);
-        if (!replay_->paused()) {
-            if (wakeOnKey && !keys.empty()) break;
-            if (replay_->programUs() >= deadlineUs) break;
-        }
-        int64_t targetUs = 0;
-        if (!replay_->nextTime(deadlineUs, keys.size(), targetUs)) holdUntilReplayEnds();
-        replayRunTo(targetUs);
-        replay_->reach(targetUs);
-    }
-    replay_->endWait(kind);
+    replay_->wait(
+        deadlineUs, wakeOnKey, keys,
+        {[this](int64_t scriptUs) { replayRunTo(scriptUs); }, [this] { holdUntilReplayEnds(); }});
 }
 
 // A program behind the wall clock runs on at once, looking at the window every so often; one
