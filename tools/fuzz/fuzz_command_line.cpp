@@ -2,18 +2,14 @@
 // Any bytes as a command line, its arguments split at NUL bytes: a mistake is said in printable
 // text, and a line to play gives only settings that apply and never both --record and --replay.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "hosts/shared/command_line.h"
 #include "hosts/shared/desktop_settings.h"
 
 namespace {
-
-void check(bool holds) {
-    if (!holds) std::abort();
-}
 
 bool has(const std::vector<std::string>& args, const char* arg) {
     for (const std::string& given : args)
@@ -25,6 +21,7 @@ bool has(const std::vector<std::string>& args, const char* arg) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace morvex;
+    using fuzz::check;
     std::vector<std::string> args(1);
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0)

@@ -3,24 +3,16 @@
 // reason, or a start whose header and carried files, written again, read back as the same.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_checks.h"
 #include "hosts/shared/sim_script.h"
-
-namespace {
-
-void check(bool holds) {
-    if (!holds) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace morvex;
-    if (size == 0) return 0;  // fmemopen takes no empty buffer
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::FILE* in = ::fmemopen(bytes.data(), bytes.size(), "r");
+    using fuzz::check;
+    const fuzz::InputStream input(data, size);
+    std::FILE* in = input.get();
     if (!in) return 0;
     ScriptStream stream;
     ScriptProblem problem;
@@ -54,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   command.kind == SimCommand::Kind::Look || command.kind == SimCommand::Kind::Wait);
         }
     }
-    std::fclose(in);
     return 0;
 }

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/program.h"
+#include "fuzz_checks.h"
 #include "hosts/headless/sim_output.h"
 #include "hosts/headless/sim_runner.h"
 #include "hosts/shared/sim_script.h"
@@ -24,17 +24,13 @@ constexpr int64_t kRunUs = 20000000;
 // A key line of kMaxKeysPerLine waits for room a frame of 13 ms at a time, at most.
 constexpr int64_t kTypingSlackUs = morvex::kMaxKeysPerLine * 14000;
 
-void check(bool holds) {
-    if (!holds) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace morvex;
-    if (size == 0) return 0;  // fmemopen takes no empty buffer
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::FILE* in = ::fmemopen(bytes.data(), bytes.size(), "r");
+    using fuzz::check;
+    const fuzz::InputStream input(data, size);
+    std::FILE* in = input.get();
     if (!in) return 0;
     ScriptStream stream;
     ScriptProblem problem;
@@ -73,6 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(runner.clockUs() <= kRunUs + kTypingSlackUs);
         }
     }
-    std::fclose(in);
     return 0;
 }

@@ -4,24 +4,17 @@
 // settings written back as a file read as themselves with no bad line.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "hosts/shared/desktop_settings.h"
 #include "hosts/shared/option_table.h"
 
-namespace {
-
-void check(bool holds) {
-    if (!holds) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace morvex;
+    using fuzz::check;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     DesktopSettings settings;
     const std::vector<SettingsProblem> problems = applySettingsFile(settings, text);
