@@ -580,25 +580,15 @@ TEST(Leftovers, SavesAtTheSameMomentAllSucceed) {
     TempDir dir;
     dir.write(kName, "old");
     const std::string path = dir.path();
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            for (int n = 0; n < kSavesEach; ++n) {
-                const int status = save(path, kName);
-                if (status != 0) ::_exit(status);
-            }
-            ::_exit(0);
+    const std::vector<int> statuses = testing::inChildProcessesAtOnce(kProcesses, [&](int) {
+        for (int n = 0; n < kSavesEach; ++n) {
+            const int status = save(path, kName);
+            if (status != 0) return status;
         }
-        ASSERT_GT(pid, 0);
-        children.push_back(pid);
-    }
-    for (const pid_t pid : children) {
-        int raw = 0;
-        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
-        ASSERT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), 0) << "a save stopped with this run-time error";
-    }
+        return 0;
+    });
+    for (const int status : statuses)
+        EXPECT_EQ(status, 0) << "a save stopped with this run-time error";
     EXPECT_EQ(dir.read(kName), kNew);
     EXPECT_EQ(dir.names(), std::vector<std::string>{kName});
 }

@@ -23,22 +23,15 @@
 #include "platform/program_exit.h"
 #include "screens/high_score_file.h"
 #include "screens/key_file.h"
+#include "tests/screen_test_support.h"
 #include "tests/temp_dir.h"
 
 namespace morvex {
 namespace {
 
 using testing::readFile;
+using testing::tableBytes;
 using testing::TempDir;
-
-std::string tableBytes(const HighScoreTable& table) {
-    std::string bytes;
-    for (const HighScoreEntry& e : table.entries) {
-        bytes.append(reinterpret_cast<const char*>(e.name.data()), e.name.size());
-        bytes += std::to_string(e.score) + "\r\n" + std::to_string(e.lines) + "\r\n";
-    }
-    return bytes;
-}
 
 bool isRuntimeErrorMessage(const std::string& output, int status) {
     static const std::regex message(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");

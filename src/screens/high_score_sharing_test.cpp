@@ -3,8 +3,6 @@
 // holds it at that moment, under the file's lock, so that no game drops a result that another
 // saved after this one loaded the table, and the screen then shows the table as saved.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,11 +18,13 @@
 #include "screens/high_score_file.h"
 #include "screens/high_score_ranking.h"
 #include "screens/high_score_screen.h"
+#include "tests/child_process_as.h"
 #include "tests/screen_test_support.h"
 
 namespace morvex {
 namespace {
 
+using testing::tableBytes;
 using testing::TempDir;
 
 std::string record(const std::string& name, int32_t score, int16_t lines) {
@@ -39,15 +39,6 @@ std::string earlierFile() {
     for (int place = 1; place <= 10; ++place)
         file += record("Earlier " + std::to_string(place), 1100 - 100 * place, 1);
     return file;
-}
-
-std::string tableBytes(const HighScoreTable& table) {
-    std::string bytes;
-    for (const HighScoreEntry& e : table.entries) {
-        bytes.append(reinterpret_cast<const char*>(e.name.data()), e.name.size());
-        bytes += std::to_string(e.score) + "\r\n" + std::to_string(e.lines) + "\r\n";
-    }
-    return bytes;
 }
 
 // The table that a file holds, as a game loads it.
@@ -190,41 +181,32 @@ TEST(SharedTableProcesses, TheFileEndsWithTheBestResultsOfAllTheGames) {
     constexpr int kGamesEach = 40;
     TempDir dir;
     dir.write(kHighScoreFileName, earlierFile());
+    // Distinct scores in a random order for each process, known here as in the child.
+    std::vector<std::vector<int32_t>> scoresOf(kProcesses);
     std::vector<int32_t> all;
-    std::vector<pid_t> children;
     for (int p = 0; p < kProcesses; ++p) {
-        // Distinct scores in a random order, the same in the child and here.
-        std::vector<int32_t> scores;
-        for (int n = 0; n < kGamesEach; ++n) scores.push_back(2000 + kProcesses * n + p);
-        std::shuffle(scores.begin(), scores.end(), std::mt19937(p + 1));
-        all.insert(all.end(), scores.begin(), scores.end());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            HeadlessHost host;
-            Program program(host, dir.path());
-            try {
-                loadHighScores(program);
-                for (const int32_t score : scores) {
-                    // As the screen does: ranked against the table in memory, then saved.
-                    const int place = highScorePlace(program.highScoreTable, score);
-                    if (place == 0) continue;
-                    insertHighScore(program.highScoreTable, place, score, static_cast<int16_t>(p));
-                    saveHighScore(program, place);
-                }
-            } catch (const ProgramExit& e) {
-                ::_exit(e.status);
+        for (int n = 0; n < kGamesEach; ++n) scoresOf[p].push_back(2000 + kProcesses * n + p);
+        std::shuffle(scoresOf[p].begin(), scoresOf[p].end(), std::mt19937(p + 1));
+        all.insert(all.end(), scoresOf[p].begin(), scoresOf[p].end());
+    }
+    const std::vector<int> statuses = testing::inChildProcessesAtOnce(kProcesses, [&](int p) {
+        HeadlessHost host;
+        Program program(host, dir.path());
+        try {
+            loadHighScores(program);
+            for (const int32_t score : scoresOf[p]) {
+                // As the screen does: ranked against the table in memory, then saved.
+                const int place = highScorePlace(program.highScoreTable, score);
+                if (place == 0) continue;
+                insertHighScore(program.highScoreTable, place, score, static_cast<int16_t>(p));
+                saveHighScore(program, place);
             }
-            ::_exit(0);
+        } catch (const ProgramExit& e) {
+            return e.status;
         }
-        ASSERT_GT(pid, 0);
-        children.push_back(pid);
-    }
-    for (const pid_t pid : children) {
-        int raw = 0;
-        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
-        ASSERT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), 0);
-    }
+        return 0;
+    });
+    for (const int status : statuses) EXPECT_EQ(status, 0);
     std::sort(all.begin(), all.end(), std::greater<>());
     const HighScoreTable table = tableOf(dir.read(kHighScoreFileName));
     for (int i = 0; i < kHighScoreCount; ++i) {

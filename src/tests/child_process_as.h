@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace morvex::testing {
 
@@ -48,6 +49,29 @@ int inChildProcess(User user, F f) {
     if (WIFSIGNALED(status)) return 1000 + WTERMSIG(status);
     const int code = WEXITSTATUS(status);
     return code == 255 ? -1 : code;
+}
+
+// Runs f(0) to f(count - 1) in as many child processes of the tests' own user at once, and
+// gives each one's result as inChildProcess does.
+template <typename F>
+std::vector<int> inChildProcessesAtOnce(int count, F f) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(f(i) & 255);
+        children.push_back(pid);
+    }
+    std::vector<int> results;
+    for (const pid_t pid : children) {
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+            results.push_back(-1);
+        else if (WIFSIGNALED(status))
+            results.push_back(1000 + WTERMSIG(status));
+        else
+            results.push_back(WEXITSTATUS(status));
+    }
+    return results;
 }
 
 }  // namespace morvex::testing

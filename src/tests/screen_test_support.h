@@ -68,6 +68,16 @@ class ReferenceScreen {
     std::optional<std::array<int, 4>> scale_;
 };
 
+// The table as the high-score file holds it, byte for byte.
+inline std::string tableBytes(const HighScoreTable& table) {
+    std::string bytes;
+    for (const HighScoreEntry& e : table.entries) {
+        bytes.append(reinterpret_cast<const char*>(e.name.data()), e.name.size());
+        bytes += std::to_string(e.score) + "\r\n" + std::to_string(e.lines) + "\r\n";
+    }
+    return bytes;
+}
+
 // The pixels of a page that differ from the reference's page 0 in an inclusive rectangle.
 inline int pixelsDiffering(const ScreenServices& screen, int page, const ReferenceScreen& ref,
                            int x1 = 0, int y1 = 0, int x2 = ScreenServices::kWidth - 1,
