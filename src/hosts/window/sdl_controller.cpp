@@ -56,14 +56,25 @@ void SdlController::open() {
     if (opened_) return;
     opened_ = true;
     initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    pluggedChanged();
+}
+
+void SdlController::pluggedChanged() {
     anyPlugged_ = initialised_ && SDL_NumJoysticks() > 0;
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, anyPlugged_ ? "1" : "0");
+}
+
+void SdlController::lookForDevices(int64_t nowUs) {
+    if (!initialised_ || anyPlugged_ || nowUs - lastDeviceLookUs_ < kDeviceLookIntervalUs) return;
+    lastDeviceLookUs_ = nowUs;
+    SDL_JoystickUpdate();
 }
 
 ControllerKey SdlController::handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:
-            anyPlugged_ = SDL_NumJoysticks() > 0;
+            pluggedChanged();
             return {};
         case SDL_CONTROLLERDEVICEADDED: {
             if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {

@@ -131,5 +131,25 @@ TEST_F(VirtualPad, UnpluggedItsKeysGoUpAndPluggedInAgainItWorks) {
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), "13; up");
 }
 
+// A plugged-in pad is read at every look at the events, as the keyboard is; with none, SDL polls
+// no devices there.
+TEST_F(VirtualPad, SdlReadsThePadsAtEachLookOnlyWhileOneIsPluggedIn) {
+    drain();
+    SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_PumpEvents();  // no update of the joysticks asked for
+    SDL_Event event;
+    bool pressed = false;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        pressed = pressed || event.type == SDL_CONTROLLERBUTTONDOWN;
+    EXPECT_TRUE(pressed) << "the pad's button waited for an update";
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(deviceIndex_), 0);
+    deviceIndex_ = -1;
+    drain();
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_AUTO_UPDATE_JOYSTICKS, SDL_TRUE))
+        << "with no pad, SDL still polls the devices at every look";
+}
+
 }  // namespace
 }  // namespace morvex

@@ -236,6 +236,7 @@ void SdlHost::holdUntilNextKey(int64_t heldAtUs) {
 
 void SdlHost::pollEvents(KeyQueue& keys) {
     lastLookUs_ = clock_.nowUs();
+    controller_->lookForDevices(lastLookUs_);
     SDL_PumpEvents();
     takeQueued(keys);
 }
