@@ -92,6 +92,14 @@ class Report {
                 "(bench/sdl_floor.cpp) paints "
              << spread("startup.sdlfloor.ms", 1) << " ms after its start, in the same runs; half "
              << "of the peer's start-up is " << format(get("startup.peer.ms") / 2, 1) << " ms.\n\n";
+        out_ << "The floor under the options screen through SDL: the least program that shows the "
+                "same presents through SDL's window surface, reading its events once at each "
+                "(bench/sdl_floor.cpp --present), costs "
+             << spread("cpu.sdlfloor.options.pct", 2) << "%, "
+             << format(get("cpu.sdlfloor.options.pct") / get("cpu.xfloor.options.pct"), 2)
+             << " times the floor with the X work; the game is "
+             << format(get("cpu.game.options.pct") / get("cpu.sdlfloor.options.pct"), 2)
+             << " times it.\n\n";
     }
 
     // The first table: the game's figures against the peer's.

@@ -39,15 +39,29 @@ FloorScript measureOptionsAndFall(CpuRun& run) {
     return frames;
 }
 
-double xFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script) {
+namespace {
+
+// What a floor's process costs showing the script's frames, started as program, flag and the
+// script's file, on the server the game used once the game has gone.
+double floorPercent(CpuRun& run, const XServer& server, const FloorScript& script,
+                    const std::string& program, const std::string& flag) {
     if (script.frames.empty()) return NAN;
     const std::string path = run.scratch.file("floor-" + script.screen);
     writeScript(path, script);
-    Process floor({run.options.self, "--x-floor", path}, run.gameDir,
-                  {{"DISPLAY", server.display()}}, run.scratch.file("out"),
-                  run.scratch.file("err"));
+    Process floor({program, flag, path}, run.gameDir, {{"DISPLAY", server.display()}},
+                  run.scratch.file("out"), run.scratch.file("err"));
     sleepMs(1000);
     return cpuPercentOver(floor, 10);
+}
+
+}  // namespace
+
+double xFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script) {
+    return floorPercent(run, server, script, run.options.self, "--x-floor");
+}
+
+double sdlFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script) {
+    return floorPercent(run, server, script, run.options.sdlFloor, "--present");
 }
 
 namespace {
@@ -130,6 +144,8 @@ void measureCpu(const Options& options, Figures& figures) {
         // The floors show what the game showed once the game has gone.
         run.add("cpu.xfloor.options.pct", xFloorPercent(run, run.server, optionsFrames));
         run.add("cpu.xfloor.hazards.pct", xFloorPercent(run, run.server, hazardsFrames));
+        if (!run.options.sdlFloor.empty())
+            run.add("cpu.sdlfloor.options.pct", sdlFloorPercent(run, run.server, optionsFrames));
         measureWakers(run);
         measureLargeWindow(run);
         measureMinimised(run);
@@ -147,6 +163,8 @@ void measurePlay(const Options& options, Figures& figures) {
     for (int round = 0; round < options.rounds; ++round) {
         const FloorScript frames = measureOptionsAndFall(run);
         run.add("cpu.xfloor.options.pct", xFloorPercent(run, run.server, frames));
+        if (!run.options.sdlFloor.empty())
+            run.add("cpu.sdlfloor.options.pct", sdlFloorPercent(run, run.server, frames));
     }
     putSpreads(figures, run.samples);
 }

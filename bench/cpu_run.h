@@ -48,6 +48,9 @@ FloorScript measureOptionsAndFall(CpuRun& run);
 // What the floor that shows the script's frames costs, on the server the game used (x_floor.h);
 // the game has gone.
 double xFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script);
+// The same for the least SDL program that shows those frames through SDL's window surface
+// (sdl_floor.cpp): what SDL's presenting adds to the floor.
+double sdlFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script);
 // The options screen in full screen on a screen of 2560x2048, and its floor (window_sizes.cpp).
 void measureLargeWindow(CpuRun& run);
 // The options screen minimised by a window manager (window_sizes.cpp).

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/palette.h"
+
 namespace morvex::bench {
 
 PictureLayout layoutFor(int windowWidth, int windowHeight) {
@@ -63,6 +65,18 @@ void convertArea(const PictureLayout& layout, const uint8_t* picture, const Sour
             std::memcpy(pixels + static_cast<ptrdiff_t>(row) * stridePixels + left, first + left,
                         rowBytes);
     }
+}
+
+std::array<uint32_t, 16> turnedPalette(uint32_t turn) {
+    std::array<uint32_t, 16> pixelOfColour{};
+    for (uint32_t c = 0; c < 16; ++c) pixelOfColour[c] = kPaletteRgb[(c + turn) & 15];
+    return pixelOfColour;
+}
+
+std::vector<uint8_t> stripedPicture() {
+    std::vector<uint8_t> picture(PictureLayout::kWidth * PictureLayout::kHeight);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i / 8) & 15);
+    return picture;
 }
 
 }  // namespace morvex::bench

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "screen_areas.h"
 
@@ -31,5 +32,10 @@ SourceRect sourceOf(const PictureLayout& layout, const Damage& area);
 // window's pixels: each source row once into its first window row, copied to the rows below.
 void convertArea(const PictureLayout& layout, const uint8_t* picture, const SourceRect& r,
                  const std::array<uint32_t, 16>& pixelOfColour, uint32_t* pixels, int stridePixels);
+
+// The palette turned by `turn` colours: every present shows pixels that differ from the last.
+std::array<uint32_t, 16> turnedPalette(uint32_t turn);
+// A picture with every colour in it, as the game's screens have.
+std::vector<uint8_t> stripedPicture();
 
 }  // namespace morvex::bench

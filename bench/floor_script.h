@@ -33,6 +33,10 @@ constexpr int64_t kSameFrameUs = 1000;
 void addArea(FloorScript& script, const ScreenWindow& w, const Damage& d, int64_t startUs);
 
 void writeScript(const std::string& path, const FloorScript& script);
+
+// The floors' clock: the monotonic one, in microseconds, and their only kind of waiting.
+int64_t floorClockUs();
+void sleepUntilUs(int64_t us);
 FloorScript readScript(const std::string& path);
 
 }  // namespace morvex::bench

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/palette.h"
-
 namespace morvex::bench {
 
 using testing::monotonicUs;
@@ -24,25 +22,6 @@ FloorScript recordFrames(XClient& x, const ScreenWindow& w, const std::string& s
 }
 
 namespace {
-
-void sleepUntilUs(int64_t us) {
-    const timespec when{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-    ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr);
-}
-
-// The palette turned by `turn` colours: every present shows pixels that differ from the last.
-std::array<uint32_t, 16> turnedPalette(uint32_t turn) {
-    std::array<uint32_t, 16> pixelOfColour{};
-    for (uint32_t c = 0; c < 16; ++c) pixelOfColour[c] = kPaletteRgb[(c + turn) & 15];
-    return pixelOfColour;
-}
-
-// A picture with every colour in it, as the game's screens have.
-std::vector<uint8_t> stripedPicture() {
-    std::vector<uint8_t> picture(PictureLayout::kWidth * PictureLayout::kHeight);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i / 8) & 15);
-    return picture;
-}
 
 // One present: the frame's areas converted and sent, once the server has copied the last one.
 void present(XClient& x, const ShmWindow& w, const PictureLayout& layout,
