@@ -95,6 +95,79 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ShortWaits", {1000}, 595, 601, 0, kRefreshUs + 1000}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// What a present showed: when, and how many frames the program had drawn by then.
+struct Shown {
+    int64_t atUs;
+    int framesDrawn;
+    bool operator==(const Shown&) const = default;
+};
+struct Served {
+    std::vector<Shown> shown;
+    int wakings = 0;  // at deadlines and slots alike
+};
+
+// The program of `play`, served as the window serves it: what it drew is presented as its wait
+// begins, at a slot woken for, or as the wait ends; with drawAhead, a wait whose waiting change
+// is shown only with the next frame anyway ends at once.
+Served serve(const std::vector<int64_t>& waitsUs, bool drawAhead) {
+    PresentSlots slots;
+    slots.setRefreshUs(kRefreshUs);
+    Served run;
+    bool pending = false;
+    int frames = 0;
+    auto present = [&](int64_t nowUs) {
+        run.shown.push_back({nowUs, frames});
+        slots.presented(nowUs);
+        pending = false;
+    };
+    int64_t nowUs = 0, programUs = 0;
+    for (size_t i = 0; programUs < kRunUs; ++i) {
+        ++frames;
+        pending = true;
+        const int64_t deadlineUs = programUs + waitsUs[i % waitsUs.size()];
+        const PresentSlots::Choice choice = slots.choose(nowUs, deadlineUs);
+        if (choice == PresentSlots::Choice::Now) present(nowUs);
+        if (choice == PresentSlots::Choice::AtSlot) {
+            ++run.wakings;
+            present(slots.nextUs());
+        }
+        programUs = deadlineUs;
+        const int64_t nextDeadlineUs = deadlineUs + waitsUs[(i + 1) % waitsUs.size()];
+        if (drawAhead && pending && slots.mayDrawAhead(nowUs, deadlineUs, nextDeadlineUs)) continue;
+        ++run.wakings;
+        nowUs = deadlineUs;
+        if (pending && slots.choose(nowUs, INT64_MAX) == PresentSlots::Choice::Now) present(nowUs);
+    }
+    return run;
+}
+
+TEST_P(Pattern, DrawingAheadShowsTheSameFramesAtTheSameMomentsWithNoMoreWakings) {
+    const Case& c = GetParam();
+    const Served eager = serve(c.waitsUs, false), ahead = serve(c.waitsUs, true);
+    EXPECT_EQ(ahead.shown, eager.shown);
+    EXPECT_LE(ahead.wakings, eager.wakings);
+}
+
+TEST(PresentSlots, FramesShorterThanTheRefreshDrawnAheadWakeOncePerPresent) {
+    const Served eager = serve({13000}, false), ahead = serve({13000}, true);
+    EXPECT_GE(eager.wakings, 765) << "a waking per 13 ms frame";
+    EXPECT_LE(ahead.wakings, static_cast<int>(ahead.shown.size()) + 1);
+    EXPECT_GE(ahead.shown.size(), 595u);
+}
+
+TEST(PresentSlots, NoFrameIsDrawnAheadByMoreThanARefreshNorOneShownBeforeTheNext) {
+    PresentSlots slots;
+    slots.presented(0);
+    ASSERT_EQ(slots.nextUs(), kRefreshUs);
+    // A change at 1 ms waits for the slot at 16.7 ms: too late for the end of its wait at 7 ms,
+    // and the next wait, to 13 ms, would leave it to its end as well.
+    EXPECT_TRUE(slots.mayDrawAhead(1000, 7000, 13000));
+    EXPECT_FALSE(slots.mayDrawAhead(7000 - kRefreshUs - 1, 7000, 13000)) << "over a refresh";
+    EXPECT_FALSE(slots.mayDrawAhead(7000, 7000, 13000)) << "a wait already over";
+    EXPECT_FALSE(slots.mayDrawAhead(1000, 9000, 15000)) << "shown as its wait ends";
+    EXPECT_FALSE(slots.mayDrawAhead(1000, 7000, 40000)) << "shown at its slot in the next wait";
+}
+
 TEST(PresentSlots, AfterAPauseTheNextChangeIsShownAtOnce) {
     PresentSlots slots;
     slots.presented(0);

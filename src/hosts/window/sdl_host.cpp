@@ -333,6 +333,7 @@ void SdlHost::waitUntil(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& key
 }
 
 void SdlHost::passTime(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys) {
+    const int64_t lengthUs = programDeadlineUs - timeline_.nowUs();
     timeline_.beginWait(programDeadlineUs, clock_.nowUs());
     constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
     const int64_t deadlineUs =
@@ -358,6 +359,15 @@ void SdlHost::passTime(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys
             return;
         }
         const int64_t dueUs = std::min(deadlineUs, policy_.wakeWallUs(HostPolicy::kNever));
+        // The change waiting would be shown only with the next frame (supposing the next wait as
+        // long as this one): the program draws that frame ahead and wakes once for the two. No
+        // key ends this wait and none has come; one that comes meanwhile is taken as the next
+        // wait ends, and shown at the same present as it would have been.
+        if (!wakeOnKey && dueUs == deadlineUs && arrived_.empty() && video_->isOpen() &&
+            video_->mayDrawAhead(now, deadlineUs, deadlineUs + lengthUs)) {
+            timeline_.reach(programDeadlineUs);
+            return;
+        }
         int64_t wakeUs = dueUs;
         if (video_->isOpen() && video_->presentFitsBefore(now, deadlineUs))
             wakeUs = std::min(wakeUs, video_->nextPresentUs());

@@ -61,6 +61,13 @@ class SdlVideo {
                slots_.nextUs() + presentBudgetUs() <= deadlineUs;
     }
     int64_t nextPresentUs() const { return slots_.nextUs(); }
+    // Whether a wait from nowUs to deadlineUs, before one to nextDeadlineUs, may end at once, the
+    // program drawing its next frame ahead, while the change that waits is shown only with that
+    // frame anyway (see PresentSlots).
+    bool mayDrawAhead(int64_t nowUs, int64_t deadlineUs, int64_t nextDeadlineUs) const {
+        return window_ && hasPending() && !hidden_ &&
+               slots_.mayDrawAhead(nowUs, deadlineUs, nextDeadlineUs);
+    }
 
   private:
     void setIcon();
