@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "cpu_run.h"
 #include "parts.h"
@@ -23,12 +24,40 @@ void withGame(CpuRun& run, const std::vector<std::string>& arguments,
     measure(game, w);
 }
 
-FloorScript measureOptionsAndFall(CpuRun& run) {
+namespace {
+
+// A floor's process showing the script's frames on server, started as program, flag and the
+// script's file; none when the script is empty or there is no program.
+std::unique_ptr<Process> startFloor(CpuRun& run, const XServer& server, const FloorScript& script,
+                                    const std::string& program, const std::string& flag) {
+    if (script.frames.empty() || program.empty()) return nullptr;
+    const std::string path = run.scratch.file("floor-" + flag.substr(2) + "-" + script.screen);
+    writeScript(path, script);
+    return std::make_unique<Process>(
+        std::vector<std::string>{program, flag, path}, run.gameDir,
+        std::map<std::string, std::string>{{"DISPLAY", server.display()}}, run.scratch.file("out"),
+        run.scratch.file("err"));
+}
+
+}  // namespace
+
+void measureOptionsAndFall(CpuRun& run) {
     FloorScript frames;
     withGame(run, {}, [&](Process& game, const ScreenWindow& w) {
-        run.add("cpu.game.options.pct", cpuPercentOver(game, 10));
-        run.add("memory.game.options.mb", game.peakResidentKb() * kKbToMb);
         frames = recordFrames(run.x, w, "options", kFloorRecordingUs);
+        const auto xFloor =
+            startFloor(run, run.xFloorServer, frames, run.options.self, "--x-floor");
+        const auto sdlFloor =
+            startFloor(run, run.sdlFloorServer, frames, run.options.sdlFloor, "--present");
+        sleepMs(1000);
+        std::vector<const Process*> measured = {&game};
+        for (const auto* floor : {xFloor.get(), sdlFloor.get()})
+            if (floor) measured.push_back(floor);
+        const std::vector<double> percents = cpuPercentsOver(measured, 10);
+        run.add("cpu.game.options.pct", percents[0]);
+        if (xFloor) run.add("cpu.xfloor.options.pct", percents[1]);
+        if (sdlFloor) run.add("cpu.sdlfloor.options.pct", percents.back());
+        run.add("memory.game.options.mb", game.peakResidentKb() * kKbToMb);
         run.x.tap("Return");
         sleepMs(1000);
         run.add("cpu.game.fall.pct", cpuPercentOver(game, 10));
@@ -36,32 +65,20 @@ FloorScript measureOptionsAndFall(CpuRun& run) {
     });
     run.add("cpu.xfloor.options.fps",
             static_cast<double>(frames.frames.size()) * 1e6 / kFloorRecordingUs);
-    return frames;
 }
 
-namespace {
-
-// What a floor's process costs showing the script's frames, started as program, flag and the
-// script's file, on the server the game used once the game has gone.
+// What a floor costs showing the script's frames on the server the game used, once the game
+// has gone.
 double floorPercent(CpuRun& run, const XServer& server, const FloorScript& script,
                     const std::string& program, const std::string& flag) {
-    if (script.frames.empty()) return NAN;
-    const std::string path = run.scratch.file("floor-" + script.screen);
-    writeScript(path, script);
-    Process floor({program, flag, path}, run.gameDir, {{"DISPLAY", server.display()}},
-                  run.scratch.file("out"), run.scratch.file("err"));
+    const auto floor = startFloor(run, server, script, program, flag);
+    if (!floor) return NAN;
     sleepMs(1000);
-    return cpuPercentOver(floor, 10);
+    return cpuPercentOver(*floor, 10);
 }
-
-}  // namespace
 
 double xFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script) {
     return floorPercent(run, server, script, run.options.self, "--x-floor");
-}
-
-double sdlFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script) {
-    return floorPercent(run, server, script, run.options.sdlFloor, "--present");
 }
 
 namespace {
@@ -139,13 +156,10 @@ void measureCpu(const Options& options, Figures& figures) {
         return;
     }
     for (int round = 0; round < options.rounds; ++round) {
-        const FloorScript optionsFrames = measureOptionsAndFall(run);
+        measureOptionsAndFall(run);
         const FloorScript hazardsFrames = measureHazards(run);
-        // The floors show what the game showed once the game has gone.
-        run.add("cpu.xfloor.options.pct", xFloorPercent(run, run.server, optionsFrames));
+        // The hazards' floor shows what the game showed once the game has gone.
         run.add("cpu.xfloor.hazards.pct", xFloorPercent(run, run.server, hazardsFrames));
-        if (!run.options.sdlFloor.empty())
-            run.add("cpu.sdlfloor.options.pct", sdlFloorPercent(run, run.server, optionsFrames));
         measureWakers(run);
         measureLargeWindow(run);
         measureMinimised(run);
@@ -161,10 +175,7 @@ void measurePlay(const Options& options, Figures& figures) {
     CpuRun run(options);
     if (!run.x.ready()) return;
     for (int round = 0; round < options.rounds; ++round) {
-        const FloorScript frames = measureOptionsAndFall(run);
-        run.add("cpu.xfloor.options.pct", xFloorPercent(run, run.server, frames));
-        if (!run.options.sdlFloor.empty())
-            run.add("cpu.sdlfloor.options.pct", sdlFloorPercent(run, run.server, frames));
+        measureOptionsAndFall(run);
     }
     putSpreads(figures, run.samples);
 }

@@ -23,6 +23,8 @@ struct CpuRun {
 
     const Options& options;
     XServer server;
+    // The options screen's floors run beside the game, each on a server of its own.
+    XServer xFloorServer, sdlFloorServer;
     XClient x;
     ScratchDir scratch;
     const std::string gameDir, peerHome, effectsDir;
@@ -43,14 +45,13 @@ constexpr int64_t kFloorRecordingUs = 4000000;
 void withGame(CpuRun& run, const std::vector<std::string>& arguments,
               const std::function<void(Process&, const ScreenWindow&)>& measure);
 // The options screen, then a game started with Enter and its first piece left to fall: their
-// CPU and peak memory; the options screen's frames for its floor.
-FloorScript measureOptionsAndFall(CpuRun& run);
+// CPU and peak memory. The options screen's frames are recorded first, and its floors shown on
+// servers of their own meanwhile are measured over the same seconds as the game, so that what
+// else the machine does then weighs on the game and its floors alike.
+void measureOptionsAndFall(CpuRun& run);
 // What the floor that shows the script's frames costs, on the server the game used (x_floor.h);
 // the game has gone.
 double xFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script);
-// The same for the least SDL program that shows those frames through SDL's window surface
-// (sdl_floor.cpp): what SDL's presenting adds to the floor.
-double sdlFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script);
 // The options screen in full screen on a screen of 2560x2048, and its floor (window_sizes.cpp).
 void measureLargeWindow(CpuRun& run);
 // The options screen minimised by a window manager (window_sizes.cpp).

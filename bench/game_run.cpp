@@ -49,11 +49,19 @@ double firstPaintMs(XClient& x, const Process& process, int timeoutMs) {
 }
 
 double cpuPercentOver(const Process& p, int seconds) {
-    const double before = p.cpuSeconds();
+    return cpuPercentsOver({&p}, seconds).front();
+}
+
+std::vector<double> cpuPercentsOver(const std::vector<const Process*>& processes, int seconds) {
+    std::vector<double> before;
+    for (const Process* p : processes) before.push_back(p->cpuSeconds());
     const int64_t t0 = monotonicUs();
     sleepMs(seconds * 1000);
-    const double after = p.cpuSeconds();
-    return 100.0 * (after - before) / ((monotonicUs() - t0) / 1e6);
+    const double wallS = (monotonicUs() - t0) / 1e6;
+    std::vector<double> percents;
+    for (size_t i = 0; i < processes.size(); ++i)
+        percents.push_back(100.0 * (processes[i]->cpuSeconds() - before[i]) / wallS);
+    return percents;
 }
 
 void tapKeys(XClient& x, const std::vector<const char*>& keys, int gapMs) {

@@ -28,6 +28,8 @@ bool waitForWindowUnderPointer(XClient& x, const std::vector<ScreenWindow>& befo
 double firstPaintMs(XClient& x, const Process& process, int timeoutMs = 10000);
 // The process's processor time over the next seconds of wall time, as a percentage of one core.
 double cpuPercentOver(const Process& p, int seconds);
+// The same for several processes over the same seconds, in their order.
+std::vector<double> cpuPercentsOver(const std::vector<const Process*>& processes, int seconds);
 // Taps the keys one after the other, gapMs apart.
 void tapKeys(XClient& x, const std::vector<const char*>& keys, int gapMs);
 // Runs xdotool on the server's display; true when it succeeds.
