@@ -18,6 +18,7 @@ const web = require('../tools/web/driver.js');
 
 const kRuns = 5;
 const kCpuSeconds = 5;
+const kCpuRounds = 3;
 const kKeys = 20;
 const kTicksPerSecond = 100;  // the kernel's clock ticks in /proc/PID/stat
 
@@ -106,21 +107,27 @@ async function main() {
     const rootPid = findBrowserPid();
     // For scale, the floors: a bare canvas of the same size and place that changes the spinners'
     // strip at every display refresh and nothing else, as the options screen does; and one that
-    // puts a falling piece's rectangle a few times a second, as a game does.
-    const bareCpu = await floorCpu(session, rootPid, 'requestAnimationFrame(draw);', 590, 31);
-    const bareFallingCpu = await floorCpu(session, rootPid, 'setTimeout(draw, 250);', 90, 60);
+    // puts a falling piece's rectangle a few times a second, as a game does. The machine's
+    // processor time moves from one few seconds to the next, so the game and its floors take
+    // turns, round after round, and each figure is the median of its rounds.
+    const bare = [], bareFalling = [], options = [], falling = [];
+    for (let round = 0; round < kCpuRounds; ++round) {
+        bare.push(await floorCpu(session, rootPid, 'requestAnimationFrame(draw);', 590, 31));
+        bareFalling.push(await floorCpu(session, rootPid, 'setTimeout(draw, 250);', 90, 60));
+        const game = await gameCpu(session, rootPid);
+        options.push(game.options);
+        falling.push(game.falling);
+    }
+    const bareCpu = median(bare), bareFallingCpu = median(bareFalling);
+    const optionsCpu = median(options), fallingCpu = median(falling);
 
-    // The processor time of the whole browser: its own process, the page's, the GPU's.
     const context = await session.browser.newContext({viewport: {width: 1280, height: 960}});
     await context.addInitScript(instrument);
     const page = await context.newPage();
     await page.goto(`${session.url}?seed=3`);
     await web.waitForFirstPicture(page);
-    await page.waitForTimeout(1000);
-    const optionsCpu = await cpuShare(rootPid, page);
     await page.keyboard.press('Enter');
     await page.waitForTimeout(500);
-    const fallingCpu = await cpuShare(rootPid, page);
 
     // Keys in play: each Left or Right moves the piece, which the next animation frame shows.
     await page.evaluate(() => {
@@ -152,6 +159,23 @@ async function main() {
     };
     writeReport(figures);
     console.log(JSON.stringify(figures));
+}
+
+// The processor time of the whole browser (its own process, the page's, the GPU's) on the game's
+// options screen, then while the first piece of a game falls.
+async function gameCpu(session, rootPid) {
+    const context = await session.browser.newContext({viewport: {width: 1280, height: 960}});
+    await context.addInitScript(instrument);
+    const page = await context.newPage();
+    await page.goto(`${session.url}?seed=3`);
+    await web.waitForFirstPicture(page);
+    await page.waitForTimeout(1000);
+    const options = await cpuShare(rootPid, page);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(500);
+    const falling = await cpuShare(rootPid, page);
+    await context.close();
+    return {options, falling};
 }
 
 // The processor share of a bare canvas at the game's size and place that puts a width x height
@@ -211,9 +235,9 @@ function writeReport(f) {
         `| Bytes fetched, gzipped: ${f.files.join(', ')} | ${(f.bytes / 1024).toFixed(1)} KB | under 100 KB: ${goal(f.bytes < 100 * 1024)} |`,
         `| Navigation to the options screen's first picture, median of ${kRuns} | ${f.firstPictureMs.toFixed(0)} ms | under 250 ms: ${goal(f.firstPictureMs < 250)} |`,
         `| Processor time of the browser's processes on the options screen | ${f.optionsCpu.toFixed(1)}% of a core | |`,
-        `| The same against its floor, in one run | ${(f.optionsCpu / f.bareCpu).toFixed(2)} times | within 1.15: ${goal(f.optionsCpu <= 1.15 * f.bareCpu)} |`,
+        `| The same against its floor, medians of ${kCpuRounds} rounds taken in turn | ${(f.optionsCpu / f.bareCpu).toFixed(2)} times | within 1.15: ${goal(f.optionsCpu <= 1.15 * f.bareCpu)} |`,
         `| Processor time of the browser's processes while a piece falls | ${f.fallingCpu.toFixed(1)}% of a core | |`,
-        `| The same against its floor, in one run | ${(f.fallingCpu / f.bareFallingCpu).toFixed(2)} times | within 1.5: ${goal(f.fallingCpu <= 1.5 * f.bareFallingCpu)} |`,
+        `| The same against its floor, medians of ${kCpuRounds} rounds taken in turn | ${(f.fallingCpu / f.bareFallingCpu).toFixed(2)} times | within 1.5: ${goal(f.fallingCpu <= 1.5 * f.bareFallingCpu)} |`,
         `| Key to canvas in play, median (worst) of ${f.keys} | ${f.keyMs.toFixed(1)} ms (${f.keyMaxMs.toFixed(1)} ms) | |`,
         `| Keys shown at the first animation frame after them | ${f.atNextFrame} of ${f.keys} | all: ${goal(f.atNextFrame === f.keys)} |`,
         '',
