@@ -67,18 +67,11 @@ void measureOptionsAndFall(CpuRun& run) {
             static_cast<double>(frames.frames.size()) * 1e6 / kFloorRecordingUs);
 }
 
-// What a floor costs showing the script's frames on the server the game used, once the game
-// has gone.
-double floorPercent(CpuRun& run, const XServer& server, const FloorScript& script,
-                    const std::string& program, const std::string& flag) {
-    const auto floor = startFloor(run, server, script, program, flag);
+double xFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script) {
+    const auto floor = startFloor(run, server, script, run.options.self, "--x-floor");
     if (!floor) return NAN;
     sleepMs(1000);
     return cpuPercentOver(*floor, 10);
-}
-
-double xFloorPercent(CpuRun& run, const XServer& server, const FloorScript& script) {
-    return floorPercent(run, server, script, run.options.self, "--x-floor");
 }
 
 namespace {

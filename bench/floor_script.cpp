@@ -46,12 +46,6 @@ FloorScript readScript(const std::string& path) {
     return script;
 }
 
-int64_t floorClockUs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-}
-
 void sleepUntilUs(int64_t us) {
     const timespec when{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr);

@@ -33,10 +33,9 @@ constexpr int64_t kSameFrameUs = 1000;
 void addArea(FloorScript& script, const ScreenWindow& w, const Damage& d, int64_t startUs);
 
 void writeScript(const std::string& path, const FloorScript& script);
-
-// The floors' clock: the monotonic one, in microseconds, and their only kind of waiting.
-int64_t floorClockUs();
-void sleepUntilUs(int64_t us);
 FloorScript readScript(const std::string& path);
+
+// Sleeps until the monotonic clock (testing::monotonicUs) reads us: the floors' only waiting.
+void sleepUntilUs(int64_t us);
 
 }  // namespace morvex::bench

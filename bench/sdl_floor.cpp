@@ -21,6 +21,7 @@
 
 #include "floor_picture.h"
 #include "floor_script.h"
+#include "xvfb/xvfb_session.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int presentForEver(const FloorScript& script) {
     const std::vector<uint8_t> picture = stripedPicture();
     std::vector<SDL_Rect> rects;
     uint32_t turn = 0;
-    for (int64_t baseUs = floorClockUs();; baseUs += script.lengthUs) {
+    for (int64_t baseUs = morvex::testing::monotonicUs();; baseUs += script.lengthUs) {
         for (const RecordedFrame& frame : script.frames) {
             sleepUntilUs(baseUs + frame.atUs);
             SDL_PumpEvents();
