@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the benchmark computes without a display: the floor's picture laid out and converted as
-// the game does it, its recorded frames, the game's log and the figures' medians.
+// the game does it, its recorded frames, the game's log, the figures' medians and the goals'
+// verdicts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bench_options.h"
+#include "bench_report.h"
 #include "figures.h"
 #include "floor_picture.h"
 #include "floor_script.h"
@@ -228,6 +230,33 @@ TEST(BenchOptions, ReadsTheProgramsTheHintsAndThePartsAsked) {
         EXPECT_EQ(options.gameEnv, c.env);
         for (const std::string& part : c.wanted) EXPECT_TRUE(options.wants(part)) << part;
         for (const std::string& part : c.unwanted) EXPECT_FALSE(options.wants(part)) << part;
+    }
+}
+
+// "Cannot be met" is said only where the least SDL program misses the goal too: a game that
+// misses it beside a floor that meets it has only missed it.
+TEST(RatioGoal, SaysCannotBeMetOnlyWhereTheFloorMissesItToo) {
+    struct Case {
+        double most;
+        bool atMost;
+        double ratio, floorRatio;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {1.3, true, 1.30, 1.34, "met"},  // at most: the goal itself meets it
+        {1.3, true, 1.20, NAN, "met"},
+        {0.5, false, 0.50, 0.40, "**not met**"},  // under: the goal itself misses it
+        {1.3, true, 1.46, 1.29, "**not met**"},
+        {1.3, true, 1.46, 1.30, "**not met**"},
+        {1.3, true, 1.46, NAN, "**not met**"},  // no floor measured
+        {1.3, true, NAN, 1.40, "**not met**"},  // the game not measured
+        {1.3, true, 1.46, 1.34, "**cannot be met** through SDL: its floor is 1.34"},
+        {0.5, false, 0.76, 0.50, "**cannot be met** through SDL: its floor is 0.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ratio << " against " << c.most);
+        const RatioGoal goal{c.most, c.atMost};
+        EXPECT_EQ(goal.verdict(c.ratio, c.floorRatio), c.verdict);
     }
 }
 

@@ -52,6 +52,24 @@ inline std::string format(double v, int decimals) {
     return text;
 }
 
+// A goal set as a ratio, under most (or at most most). Missed where the least SDL program doing
+// the same misses it as well (its ratio, NaN for none), it cannot be met through the
+// distribution's SDL, and the verdict says so; where that program meets it, it is only missed.
+struct RatioGoal {
+    double most;
+    bool atMost;
+
+    bool meets(double ratio) const {
+        return std::isfinite(ratio) && (atMost ? ratio <= most : ratio < most);
+    }
+    std::string verdict(double ratio, double floorRatio = NAN) const {
+        if (meets(ratio)) return "met";
+        if (!std::isfinite(ratio) || !std::isfinite(floorRatio) || meets(floorRatio))
+            return "**not met**";
+        return "**cannot be met** through SDL: its floor is " + format(floorRatio, 2);
+    }
+};
+
 // The report's text, written one section after the other.
 class Report {
   public:
@@ -70,7 +88,9 @@ class Report {
                 "after the other in the same run. Figures are medians, with the least and the "
                 "greatest in brackets, of "
              << runs << " start-ups or " << rounds
-             << " rounds of 10 s; a ratio divides two medians of this run. MB are 10^6 bytes. "
+             << " rounds of 10 s (the options screen's CPU and its floors: of three 10 s in a "
+                "row in each round, the game and its floors over the same seconds); a ratio "
+                "divides two medians of this run. MB are 10^6 bytes. "
                 "This is no test: the test suite never times anything.\n\n";
     }
 
@@ -80,13 +100,14 @@ class Report {
         out_ << "## Goals as ratios\n\n";
         out_ << "| Figure | Morvex | Against | Ratio | Goal | |\n|---|---|---|---|---|---|\n";
         writeRatioRow("Warm start-up (ms), against the peer's", "startup.game.ms",
-                      "startup.peer.ms", 1, "< 0.5", 0.5);
+                      "startup.peer.ms", 1, "< 0.5", 0.5, false, "startup.sdlfloor.ms");
         writeRatioRow("Peak memory (MB), against the peer's", "memory.game.mb", "memory.peer.mb", 2,
-                      "< 0.75", 0.75);
+                      "< 0.75", 0.75, false);
         writeRatioRow(
             "CPU on the options screen at 1280x960 (%), against the floor with the X "
             "work (bench/x_floor.h)",
-            "cpu.game.options.pct", "cpu.xfloor.options.pct", 2, "<= 1.3", 1.3, true);
+            "cpu.game.options.pct", "cpu.xfloor.options.pct", 2, "<= 1.3", 1.3, true,
+            "cpu.sdlfloor.options.pct");
         out_ << "\nThe floor under the start-up: the least program that starts the same SDL's "
                 "video, makes a window of the game's size and shows one frame in its surface "
                 "(bench/sdl_floor.cpp) paints "
@@ -272,13 +293,15 @@ class Report {
     }
 
     // A ratio goal's row: met when the ratio is under the goal (or at it, where it may be).
+    // floorKey names the least SDL program doing the same, when there is one.
     void writeRatioRow(const char* label, const char* gameKey, const char* otherKey, int decimals,
-                       const char* goal, double most, bool atMost = false) {
+                       const char* goal, double most, bool atMost, const char* floorKey = "") {
+        const RatioGoal g{most, atMost};
         const double ratio = get(gameKey) / get(otherKey);
-        const bool met = atMost ? ratio <= most : ratio < most;
+        const double floorRatio = *floorKey ? get(floorKey) / get(otherKey) : NAN;
         out_ << "| " << label << " | " << spread(gameKey, decimals) << " | "
              << spread(otherKey, decimals) << " | " << format(ratio, 2) << " | " << goal << " | "
-             << verdict(std::isfinite(ratio) && met) << " |\n";
+             << g.verdict(ratio, floorRatio) << " |\n";
     }
 
     // A row of the first table, met as the caller judges.

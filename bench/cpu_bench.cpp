@@ -26,6 +26,11 @@ void withGame(CpuRun& run, const std::vector<std::string>& arguments,
 
 namespace {
 
+// The options screen's figure and its floors are the goal's ratio, and this machine's processor
+// time moves by a third from one ten seconds to the next: each round takes them over this many
+// ten seconds in a row, the game and its floors over the same ones.
+constexpr int kOptionsWindowsPerRound = 3;
+
 // A floor's process showing the script's frames on server, started as program, flag and the
 // script's file; none when the script is empty or there is no program.
 std::unique_ptr<Process> startFloor(CpuRun& run, const XServer& server, const FloorScript& script,
@@ -53,10 +58,12 @@ void measureOptionsAndFall(CpuRun& run) {
         std::vector<const Process*> measured = {&game};
         for (const auto* floor : {xFloor.get(), sdlFloor.get()})
             if (floor) measured.push_back(floor);
-        const std::vector<double> percents = cpuPercentsOver(measured, 10);
-        run.add("cpu.game.options.pct", percents[0]);
-        if (xFloor) run.add("cpu.xfloor.options.pct", percents[1]);
-        if (sdlFloor) run.add("cpu.sdlfloor.options.pct", percents.back());
+        for (int window = 0; window < kOptionsWindowsPerRound; ++window) {
+            const std::vector<double> percents = cpuPercentsOver(measured, 10);
+            run.add("cpu.game.options.pct", percents[0]);
+            if (xFloor) run.add("cpu.xfloor.options.pct", percents[1]);
+            if (sdlFloor) run.add("cpu.sdlfloor.options.pct", percents.back());
+        }
         run.add("memory.game.options.mb", game.peakResidentKb() * kKbToMb);
         run.x.tap("Return");
         sleepMs(1000);
