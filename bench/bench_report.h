@@ -52,6 +52,11 @@ inline std::string format(double v, int decimals) {
     return text;
 }
 
+// A goal's verdict in the report's tables.
+inline std::string verdict(bool met) {
+    return met ? "met" : "**not met**";
+}
+
 // A goal set as a ratio, under most (or at most most). Missed where the least SDL program doing
 // the same misses it as well (its ratio, NaN for none), it cannot be met through the
 // distribution's SDL, and the verdict says so; where that program meets it, it is only missed.
@@ -63,9 +68,9 @@ struct RatioGoal {
         return std::isfinite(ratio) && (atMost ? ratio <= most : ratio < most);
     }
     std::string verdict(double ratio, double floorRatio = NAN) const {
-        if (meets(ratio)) return "met";
-        if (!std::isfinite(ratio) || !std::isfinite(floorRatio) || meets(floorRatio))
-            return "**not met**";
+        if (meets(ratio) || !std::isfinite(ratio) || !std::isfinite(floorRatio) ||
+            meets(floorRatio))
+            return morvex::bench::verdict(meets(ratio));
         return "**cannot be met** through SDL: its floor is " + format(floorRatio, 2);
     }
 };
@@ -270,7 +275,6 @@ class Report {
     std::string figure(const std::string& key, int decimals) const {
         return format(get(key), decimals);
     }
-    static std::string verdict(bool met) { return met ? "met" : "**not met**"; }
 
     // Figures saved without the time of their run (as the earliest were) have no date.
     std::string date() const {

@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "x_floor.h"
 
-#include <time.h>
-
-#include <algorithm>
-#include <cstring>
-#include <fstream>
-
 namespace morvex::bench {
 
 using testing::monotonicUs;

@@ -363,7 +363,7 @@ void SdlHost::passTime(int64_t programDeadlineUs, bool wakeOnKey, KeyQueue& keys
         // long as this one): the program draws that frame ahead and wakes once for the two. No
         // key ends this wait and none has come; one that comes meanwhile is taken as the next
         // wait ends, and shown at the same present as it would have been.
-        if (!wakeOnKey && dueUs == deadlineUs && arrived_.empty() && video_->isOpen() &&
+        if (!wakeOnKey && dueUs == deadlineUs && arrived_.empty() &&
             video_->mayDrawAhead(now, deadlineUs, deadlineUs + lengthUs)) {
             timeline_.reach(programDeadlineUs);
             return;
